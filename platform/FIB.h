@@ -1,0 +1,181 @@
+#pragma once
+
+#include "Exceptions.h"
+#include "Types.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The database layer over the Firebird client library (OO API), loaded by name at the first connect.
+// Connection character set UTF8, SQL dialect 3. Failures raise EFIBError carrying the client's own text.
+
+class EFIBError : public Exception {
+public:
+    EFIBError(const QString& message, int sqlCode = 0, qint64 ibErrorCode = 0)
+        : Exception(message), FSQLCode(sqlCode), FIBErrorCode(ibErrorCode) {}
+    int SQLCode() const { return FSQLCode; }
+    qint64 IBErrorCode() const { return FIBErrorCode; }
+
+private:
+    int FSQLCode;
+    qint64 FIBErrorCode;
+};
+
+class TpFIBTransaction;
+class TpFIBQuery;
+class TpFIBStoredProc;
+
+class TpFIBDatabase {
+public:
+    TpFIBDatabase();
+    ~TpFIBDatabase();
+    TpFIBDatabase(const TpFIBDatabase&) = delete;
+    TpFIBDatabase& operator=(const TpFIBDatabase&) = delete;
+
+    QString DatabaseName; // "host/port:path-or-alias"
+    QString UserName;
+    QString Password;
+    QString RoleName;
+    int SQLDialect = 3;
+    bool UseLoginPrompt = false; // there is no prompt; kept for the settings the program makes
+    QString LibraryName = QStringLiteral("libfbclient.so.2");
+    bool AutoReconnect = false;
+    TpFIBTransaction* DefaultTransaction = nullptr;
+    TpFIBTransaction* DefaultUpdateTransaction = nullptr;
+
+    void Open();
+    // Closes the attachment; transactions still running are rolled back. Never raises.
+    void Close();
+    bool Connected() const;
+    // Raised by 1 each time an attachment is made; statements prepare again when it changes.
+    quint64 attachmentGeneration() const;
+
+    struct Impl;
+    Impl* impl() const { return FImpl.get(); }
+
+private:
+    std::unique_ptr<Impl> FImpl;
+};
+
+// Read-write, read committed with record versions, no wait.
+class TpFIBTransaction {
+public:
+    explicit TpFIBTransaction(TpFIBDatabase* defaultDatabase = nullptr);
+    ~TpFIBTransaction();
+    TpFIBTransaction(const TpFIBTransaction&) = delete;
+    TpFIBTransaction& operator=(const TpFIBTransaction&) = delete;
+
+    TpFIBDatabase* DefaultDatabase = nullptr;
+
+    void StartTransaction();
+    void Commit();
+    // Never raises when nothing is running; a failed rollback of a dead connection is dropped.
+    void Rollback();
+    bool InTransaction() const;
+
+    struct Impl;
+    Impl* impl() const { return FImpl.get(); }
+
+private:
+    std::unique_ptr<Impl> FImpl;
+};
+
+// One value of a parameter or a field.
+class TFIBValue {
+public:
+    bool IsNull() const { return FNull; }
+    // Text of any column type; null gives the empty text.
+    QString AsString() const;
+    // Whole numbers, also from scaled NUMERIC (rounded) and from text holding a whole number; null gives 0.
+    qint32 AsInteger() const;
+    qint64 AsInt64() const;
+    double AsFloat() const;
+    TDateTime AsDateTime() const;
+
+    void setAsString(const QString& v);
+    void setAsInteger(qint32 v);
+    void setAsInt64(qint64 v);
+    void setAsFloat(double v);
+    void setAsDateTime(TDateTime v);
+    void setNull();
+
+    enum Kind { kNull, kText, kInt, kFloat, kDateTime };
+    Kind kind() const { return FNull ? kNull : FKind; }
+
+private:
+    friend class TpFIBQuery;
+    friend class TpFIBStoredProc;
+    bool FNull = true;
+    Kind FKind = kNull;
+    QString FText;
+    qint64 FInt = 0;
+    int FScale = 0; // FInt / 10^-FScale for scaled numbers
+    double FFloat = 0;
+};
+
+using TFIBParam = TFIBValue;
+using TFIBField = TFIBValue;
+
+// A statement with "@NAME" macros (replaced as text before preparing) and ":NAME" parameters (bound by
+// name). Prepared once per attachment and SQL text; executed again with new values.
+class TpFIBQuery {
+public:
+    TpFIBQuery(TpFIBDatabase* database = nullptr, TpFIBTransaction* transaction = nullptr);
+    ~TpFIBQuery();
+    TpFIBQuery(const TpFIBQuery&) = delete;
+    TpFIBQuery& operator=(const TpFIBQuery&) = delete;
+
+    TpFIBDatabase* Database = nullptr;
+    TpFIBTransaction* Transaction = nullptr;
+
+    void setSQL(const QString& sql);
+    const QString& SQL() const;
+    // The text a macro "@name" is replaced by; a macro never given a text is replaced by the empty text.
+    void setMacro(const QString& name, const QString& text);
+    // A ":NAME" parameter of the current SQL, without regard to case; raises when there is none.
+    TFIBParam& ParamByName(const QString& name);
+
+    // Runs the statement in Transaction (which must be running). A select stands on its first row.
+    void ExecQuery();
+    bool Eof() const;
+    void Next();
+    // Closes the cursor; never raises.
+    void Close();
+    bool Open() const;
+
+    // Fields of the current row by name, without regard to case; raises for an unknown name.
+    const TFIBField& FieldByName(const QString& name) const;
+    int FieldIndex(const QString& name) const; // -1 when unknown
+    const TFIBField& Fields(int index) const;
+    int FieldCount() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> FImpl;
+};
+
+// A stored procedure called by name ("execute procedure NAME(:P1, :P2...)"), its input parameters looked up
+// from the database when the name is set.
+class TpFIBStoredProc {
+public:
+    TpFIBStoredProc(TpFIBDatabase* database = nullptr, TpFIBTransaction* transaction = nullptr);
+    ~TpFIBStoredProc();
+    TpFIBStoredProc(const TpFIBStoredProc&) = delete;
+    TpFIBStoredProc& operator=(const TpFIBStoredProc&) = delete;
+
+    TpFIBDatabase* Database = nullptr;
+    TpFIBTransaction* Transaction = nullptr;
+
+    // An empty name forgets the procedure; a name reads its input parameters (Database must be open).
+    void setStoredProcName(const QString& name);
+    const QString& StoredProcName() const;
+    TFIBParam& ParamByName(const QString& name);
+    void ExecProc();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> FImpl;
+};

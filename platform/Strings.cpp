@@ -1,0 +1,123 @@
+#include "Strings.h"
+
+#include "Exceptions.h"
+
+namespace {
+[[noreturn]] void indexError(int index) {
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+} // namespace
+
+const QString& TStringList::Strings(int index) const {
+    if (index < 0 || index >= Count())
+        indexError(index);
+    return FLines[index];
+}
+
+void TStringList::SetStrings(int index, const QString& line) {
+    if (index < 0 || index >= Count())
+        indexError(index);
+    FLines[index] = line;
+}
+
+void TStringList::Insert(int index, const QString& line) {
+    if (index < 0 || index > Count())
+        indexError(index);
+    FLines.insert(index, line);
+}
+
+void TStringList::Delete(int index) {
+    if (index < 0 || index >= Count())
+        indexError(index);
+    FLines.removeAt(index);
+}
+
+bool TStringList::sameText(const QString& a, const QString& b) const {
+    return a.compare(b, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+int TStringList::IndexOf(const QString& line) const {
+    for (int i = 0; i < Count(); ++i)
+        if (sameText(FLines[i], line))
+            return i;
+    return -1;
+}
+
+int TStringList::IndexOfName(const QString& name) const {
+    for (int i = 0; i < Count(); ++i) {
+        const QString& line = FLines[i];
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        if (sameText(line.left(eq), name))
+            return i;
+    }
+    return -1;
+}
+
+QString TStringList::Names(int index) const {
+    const QString& line = Strings(index);
+    const qsizetype eq = line.indexOf(u'=');
+    return eq < 0 ? QString() : line.left(eq);
+}
+
+QString TStringList::ValueFromIndex(int index) const {
+    const QString& line = Strings(index);
+    const qsizetype eq = line.indexOf(u'=');
+    return eq < 0 ? QString() : line.mid(eq + 1);
+}
+
+QString TStringList::Values(const QString& name) const {
+    const int i = IndexOfName(name);
+    return i < 0 ? QString() : ValueFromIndex(i);
+}
+
+void TStringList::SetValue(const QString& name, const QString& value) {
+    const int i = IndexOfName(name);
+    if (value.isEmpty()) {
+        if (i >= 0)
+            FLines.removeAt(i);
+        return;
+    }
+    const QString line = name + u'=' + value;
+    if (i >= 0)
+        FLines[i] = line;
+    else
+        FLines.append(line);
+}
+
+QString TStringList::Text() const {
+    QString out;
+    for (const QString& line : FLines) {
+        out += line;
+        out += QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+QStringList TStringList::splitLines(const QString& text) {
+    QStringList out;
+    QString current;
+    bool pending = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QChar(0))
+            break;
+        if (c == u'\r' || c == u'\n') {
+            out.append(current);
+            current.clear();
+            pending = false;
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            continue;
+        }
+        current += c;
+        pending = true;
+    }
+    if (pending)
+        out.append(current);
+    return out;
+}
+
+void TStringList::SetText(const QString& text) { FLines = splitLines(text); }
