@@ -1,10 +1,58 @@
 #pragma once
 
+#include "cxEdits.h"
+
+#include <QDialog>
 #include <QString>
 
-// Placeholder until the dialog is built.
-class TFunctionalSettingsF {
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TcxTreeList;
+
+// The functional settings: warning durations, grouping modifiers, the sales object display, font size,
+// column width, the settings password and the three sounds, all local settings.
+class TFunctionalSettingsF : public QDialog {
+    Q_OBJECT
 public:
+    explicit TFunctionalSettingsF(QWidget* parent = nullptr);
+
+    // Shows the dialog; OK stores what it shows.
     static void execute();
+    // Shows the dialog while "warning_duration" is empty.
     static void checkSettings();
+
+    QWidget* Panel1 = nullptr;
+    TcxIntegerEdit* warningDurationE = nullptr;
+    TcxIntegerEdit* warningDurationCriticalE = nullptr;
+    TcxTreeList* groupModifiersG = nullptr;
+    int groupModifiersGINCLUDED = -1;
+    int groupModifiersGName = -1;
+    int groupModifiersGId = -1;
+    QCheckBox* showObjectsCB = nullptr;
+    TcxIntegerEdit* fontSizeE = nullptr;
+    TcxIntegerEdit* columnWidthE = nullptr;
+    QLineEdit* passwordE = nullptr;
+    TcxButtonEdit* soundOnNewE = nullptr;
+    TcxButtonEdit* soundOnWarningE = nullptr;
+    TcxButtonEdit* soundOnWarningCriticalE = nullptr;
+    QPushButton* okBtn = nullptr;
+    QPushButton* cancelBtn = nullptr;
+    TOpenDialog selectSounDlg;
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormActivate();
+    void okBtnClick();
+    void soundOnNewEPropertiesButtonClick(TcxButtonEdit* Sender, int AButtonIndex);
+    void postEdits();
+    void loadData();
+    void saveData();
 };

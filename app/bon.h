@@ -5,8 +5,77 @@
 #include "touchElement.h"
 
 // One kitchen ticket and its card.
-class TBon : public TInterfacedObject, public ITouchElement, public IBon {
+class TBon : public TInterfacedObject, public ITouchElement, public virtual IBon {
+protected:
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     // bonQuery stands on the ticket's row; contentQuery (may be null) is the content query, run here.
-    static std::shared_ptr<TBon> create(int seqNo, TpFIBQuery& bonQuery, TpFIBQuery* contentQuery, bool fullContent);
+    static std::shared_ptr<TBon> create(int seqNo, TpFIBQuery& bonQuery, TpFIBQuery* contentQuery,
+                                        bool fullContent);
+
+    // Reads the ticket's fields; the rows are made by create.
+    TBon(Private, int seqNo, const TpFIBQuery& bonQuery);
+
+    std::shared_ptr<void> queryInterface(const TGUID& iid) override;
+
+    // ITouchElement (getId serves both interfaces)
+    int getRowCount() override;
+    std::shared_ptr<ITouchElementRowContent> getRow(int index) override;
+    void touch() override;
+    TColor getBackgroundColor() override;
+    int getSeqNo() override { return FSeqNo; }
+    bool isFocused() override { return FFocused; }
+    int getId() override { return FId; }
+    void setFocused(bool value) override { FFocused = value; }
+
+    // IBon
+    QString getWaiterName() override { return FWaiterName; }
+    int getInventId() override { return FInventId; }
+    QString getInventName() override { return FInventName; }
+    int getObjectId() override { return FObjectId; }
+    QString getObjectName() override { return FObjectName; }
+    TDateTime getBonDate() override { return FBonDate; }
+    QString getBonNumber() override { return FBonNumber; }
+    QString getSmetkaNumber() override { return FSmetkaNumber; }
+    QString getTableNo() override { return FTableNo; }
+    TDateTime getBonStart() override { return FBonStart; }
+    bool isComplete() override { return FComplete; }
+    bool isWarningCritical() override;
+    bool isWarning() override;
+    bool isVoid() override { return FVoid; }
+
+    // The background of a new and of an acknowledged ticket's card.
+    static constexpr TColor colorNew() { return RGBColor(255, 213, 213); }
+    static constexpr TColor colorReaded() { return RGBColor(236, 234, 230); }
+    // The table number's prefix on the card.
+    static QString tablePrefix();
+
+protected:
+    // Appends the card rows: the head, then the lines of the content query when one is given.
+    void buildRows(TpFIBQuery* contentQuery, bool fullContent);
+
+private:
+    void readContent(TpFIBQuery& contentQuery, bool fullContent);
+    // Whether the ticket's age in whole minutes has reached the setting (false when it is empty).
+    bool ageReached(const QString& settingKey);
+
+    int FId;
+    int FSeqNo;
+    QString FWaiterName;
+    int FInventId;
+    QString FInventName;
+    int FObjectId;
+    QString FObjectName;
+    TDateTime FBonDate;
+    TDateTime FBonStart;
+    QString FBonNumber;
+    QString FSmetkaNumber;
+    QString FTableNo;
+    IInterfaceList FContentRows;
+    bool FComplete = true;
+    bool FVoid;
+    bool FFocused = false;
 };

@@ -14,7 +14,7 @@
 class TcfgDMF {
 public:
     // propertiesFile: the settings file (empty: beside the program, named like it with ".properties");
-    // arguments: the command line (empty: the application's own).
+    // arguments: the command-line arguments without the program's name (empty: the application's own).
     explicit TcfgDMF(const QString& propertiesFile = QString(), const QStringList& arguments = QStringList());
     ~TcfgDMF();
     TcfgDMF(const TcfgDMF&) = delete;
@@ -50,7 +50,10 @@ public:
     static constexpr TColor getBackgroundFocused() { return clLime; }
 
 private:
+    static TcfgDMF& self();
     void loadLocalValues();
+    void saveLocalValues();
+    bool hasTerminalSessionSwitch() const;
     void loadRemoteValues();
     void setUpConnection(TpFIBDatabase& db, const QString& server);
     QString getLocalHostName() const;

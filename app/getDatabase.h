@@ -1,9 +1,32 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
 
-// Placeholder until the dialog is built.
-class TgetDatabaseF {
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The password prompt of the settings menu.
+class TgetDatabaseF : public QDialog {
+    Q_OBJECT
 public:
+    explicit TgetDatabaseF(QWidget* parent = nullptr);
+
+    // Shows the prompt; true when it was closed with OK. pwd receives the text entered in either case.
     static bool execute(QString& pwd);
+
+    QWidget* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* passwordE = nullptr;
+    QPushButton* okBtn = nullptr;
+    QPushButton* cancelBtn = nullptr;
+
+public slots:
+    // Esc, the cancel button and closing the window: modal result 2.
+    void reject() override;
+
+private:
+    void okBtnClick();
+    void postEdits();
 };

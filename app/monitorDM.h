@@ -6,6 +6,7 @@
 #include "Types.h"
 
 #include <QString>
+#include <unordered_set>
 
 // The ticket interfaces and the ticket source: the point-of-sale connection, the ticket queries, the one
 // write and the id lists kept between loads. One instance per process; every public operation is
@@ -91,8 +92,14 @@ public:
     static QString idListMacro(const QString& setting);
 
 private:
+    friend struct TmonitorDMFProbe; // tests run the statements directly
+
+    static TmonitorDMF& self();
     void ensureConnected();
     void connect();
+    void setProcedure();
+    void enumerate(TpFIBQuery& query, TStrings& list);
+    void playNewSounds(bool newBon, bool newWarning, bool newWarningCritical);
 
     TpFIBTransaction saveTransaction;
     TpFIBDatabase dbConn;
@@ -106,10 +113,12 @@ private:
     TpFIBStoredProc bonLineCompleteSP;
     TpFIBQuery getPatchVersionQ;
 
-    TList FReadedBonIds;
+    // Id sets: each id at most once; looked up for every ticket every second, so hashed.
+    using TIdSet = std::unordered_set<qint32>;
+    TIdSet FReadedBonIds;
     bool FFirestBonsLoaded = false;
-    TList FLastBonIds;
-    TList FLastBonIdsWarnings;
-    TList FLastBonIdsWarningsCritical;
+    TIdSet FLastBonIds;
+    TIdSet FLastBonIdsWarnings;
+    TIdSet FLastBonIdsWarningsCritical;
     bool FStarted = false;
 };

@@ -26,6 +26,7 @@ void TTouchElementRowContent::prepareDefaultFont(TFont& font) {
     font.Color = TcfgDMF::getFontColorDefault();
     font.Style = 0;
     font.Size = baseFontSize();
+    font.Height = 0; // the point size rules, as setting a size does on the platform's fonts
 }
 
 void TTouchElementRowContent::prepareLeftFont(TFont& font) { prepareDefaultFont(font); }

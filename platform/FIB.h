@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 // The database layer over the Firebird client library (OO API), loaded by name at the first connect.
 // Connection character set UTF8, SQL dialect 3. Failures raise EFIBError carrying the client's own text.
@@ -102,12 +103,44 @@ public:
 
     enum Kind { kNull, kText, kInt, kFloat, kDateTime };
     Kind kind() const { return FNull ? kNull : FKind; }
+    // For a date-time value: which parts it carries (a DATE column has no time, a TIME column no date).
+    enum DateKind : quint8 { dkTimestamp, dkDate, dkTime };
+    // The scale of a whole-number value: -3 for a NUMERIC(15,3) column (the value is the integer / 1000).
+    int scale() const { return FScale; }
+    // The raw integer of a whole-number value (scaled NUMERIC: before division).
+    qint64 rawInt() const { return FInt; }
+
+    // Used by the database layer when it reads a row.
+    void assignText(QString&& v) {
+        FNull = false;
+        FKind = kText;
+        FText = std::move(v);
+    }
+    void assignInt(qint64 v, int scale) {
+        FNull = false;
+        FKind = kInt;
+        FInt = v;
+        FScale = scale;
+    }
+    void assignFloat(double v) {
+        FNull = false;
+        FKind = kFloat;
+        FFloat = v;
+    }
+    void assignDateTime(TDateTime v, DateKind dk) {
+        FNull = false;
+        FKind = kDateTime;
+        FFloat = v;
+        FDateKind = dk;
+    }
+    void assignNull() { FNull = true; }
 
 private:
     friend class TpFIBQuery;
     friend class TpFIBStoredProc;
     bool FNull = true;
     Kind FKind = kNull;
+    DateKind FDateKind = dkTimestamp;
     QString FText;
     qint64 FInt = 0;
     int FScale = 0; // FInt / 10^-FScale for scaled numbers
@@ -149,6 +182,11 @@ public:
     int FieldIndex(const QString& name) const; // -1 when unknown
     const TFIBField& Fields(int index) const;
     int FieldCount() const;
+    // The column name (alias) of a field.
+    QString FieldName(int index) const;
+
+    // How many times this query has prepared a statement (a new SQL text, a new attachment).
+    quint64 prepareCount() const;
 
     struct Impl;
 

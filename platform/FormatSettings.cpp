@@ -1,5 +1,12 @@
 #include "FormatSettings.h"
 
+#include "Clock.h"
+#include "Exceptions.h"
+#include "Types.h"
+
+#include <cmath>
+#include <cstdio>
+
 namespace {
 // Turns a Qt date or time format into the platform's codes and finds its separator.
 QString convertFormat(const QString& qt, QChar& separator, bool time) {
@@ -38,6 +45,30 @@ QString convertFormat(const QString& qt, QChar& separator, bool time) {
     }
     return out.trimmed();
 }
+
+// A long Qt date format into the platform's codes; its punctuation stays literal.
+QString convertLongDate(const QString& qt) {
+    QString out;
+    for (qsizetype i = 0; i < qt.size(); ++i) {
+        const QChar c = qt[i];
+        if (c == u'\'') {
+            out += u'"';
+            ++i;
+            while (i < qt.size() && qt[i] != u'\'')
+                out += qt[i++];
+            out += u'"';
+        } else if (c == u'M') {
+            out += u'm';
+        } else if (c == u'/' || c == u':') {
+            out += u'"';
+            out += c;
+            out += u'"';
+        } else {
+            out += c;
+        }
+    }
+    return out.trimmed();
+}
 } // namespace
 
 TFormatSettings TFormatSettings::fromLocale(const QLocale& locale) {
@@ -47,14 +78,298 @@ TFormatSettings TFormatSettings::fromLocale(const QLocale& locale) {
         fs.DecimalSeparator = dec[0];
     fs.ShortDateFormat = convertFormat(locale.dateFormat(QLocale::ShortFormat), fs.DateSeparator, false);
     fs.LongTimeFormat = convertFormat(locale.timeFormat(QLocale::LongFormat), fs.TimeSeparator, true);
+    QChar unused;
+    fs.ShortTimeFormat = convertFormat(locale.timeFormat(QLocale::ShortFormat), unused, true);
+    fs.LongDateFormat = convertLongDate(locale.dateFormat(QLocale::LongFormat));
+    if (!locale.amText().isEmpty())
+        fs.TimeAMString = locale.amText();
+    if (!locale.pmText().isEmpty())
+        fs.TimePMString = locale.pmText();
     if (fs.ShortDateFormat.isEmpty())
         fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     if (fs.LongTimeFormat.isEmpty())
         fs.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    if (fs.ShortTimeFormat.isEmpty())
+        fs.ShortTimeFormat = QStringLiteral("hh:nn");
+    if (fs.LongDateFormat.isEmpty())
+        fs.LongDateFormat = QStringLiteral("dd mmmm yyyy");
     return fs;
 }
 
 TFormatSettings& FormatSettings() {
     static TFormatSettings settings = TFormatSettings::fromLocale(QLocale::system());
     return settings;
+}
+
+// ---- Floating-point and date-time text ----
+
+QString FloatToStr(double value) {
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    // buf: d.dddddddddddddde[+-]xx
+    QString digits;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits += QLatin1Char(*p);
+    const int exp = *p == 'e' ? std::atoi(p + 1) : 0;
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+    const QChar sep = FormatSettings().DecimalSeparator;
+    QString out = value < 0 ? QStringLiteral("-") : QString();
+    if (exp >= 15 || exp < -4) {
+        out += digits[0];
+        if (digits.size() > 1)
+            out += sep + digits.mid(1);
+        out += u'E';
+        out += QString::number(exp);
+        return out;
+    }
+    if (exp >= 0) {
+        const int intDigits = exp + 1;
+        if (digits.size() <= intDigits) {
+            out += digits + QString(intDigits - digits.size(), u'0');
+        } else {
+            out += digits.left(intDigits) + sep + digits.mid(intDigits);
+        }
+    } else {
+        out += u'0';
+        out += sep;
+        out += QString(-exp - 1, u'0');
+        out += digits;
+    }
+    return out;
+}
+
+bool TryStrToFloat(const QString& text, double& value, QChar decimalSeparator) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    QString plain;
+    if (i < n && (text[i] == u'-' || text[i] == u'+'))
+        plain += text[i++];
+    int mantissaDigits = 0;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+        plain += text[i++];
+        ++mantissaDigits;
+    }
+    if (i < n && text[i] == decimalSeparator) {
+        plain += u'.';
+        ++i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            plain += text[i++];
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        plain += u'e';
+        ++i;
+        if (i < n && (text[i] == u'-' || text[i] == u'+'))
+            plain += text[i++];
+        int expDigits = 0;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            plain += text[i++];
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    while (i < n && text[i] == u' ')
+        ++i;
+    if (i != n)
+        return false;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(plain, &ok);
+    if (!ok || std::isinf(v) || std::isnan(v))
+        return false;
+    value = v;
+    return true;
+}
+
+bool TryStrToFloat(const QString& text, double& value) {
+    return TryStrToFloat(text, value, FormatSettings().DecimalSeparator);
+}
+
+double StrToFloat(const QString& text) {
+    double v = 0;
+    if (!TryStrToFloat(text, v))
+        raiseInvalidFloat(text);
+    return v;
+}
+
+namespace {
+class DateTimeScanner {
+public:
+    explicit DateTimeScanner(const QString& text) : S(text) {}
+
+    qsizetype pos = 0;
+
+    void skipBlanks() {
+        while (pos < S.size() && S[pos] == u' ')
+            ++pos;
+    }
+    bool atEnd() {
+        skipBlanks();
+        return pos >= S.size();
+    }
+    bool scanChar(QChar c) {
+        skipBlanks();
+        if (pos < S.size() && S[pos] == c) {
+            ++pos;
+            return true;
+        }
+        return false;
+    }
+    bool scanNumber(int& value, int& digits) {
+        skipBlanks();
+        qsizetype j = pos;
+        qint64 v = 0;
+        while (j < S.size() && S[j] >= u'0' && S[j] <= u'9' && j - pos < 9)
+            v = v * 10 + (S[j++].unicode() - u'0');
+        if (j == pos || (j < S.size() && S[j] >= u'0' && S[j] <= u'9'))
+            return false;
+        digits = int(j - pos);
+        value = int(v);
+        pos = j;
+        return true;
+    }
+    bool scanWord(const QString& word) {
+        skipBlanks();
+        if (word.isEmpty() || QStringView(S).mid(pos, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        pos += word.size();
+        return true;
+    }
+
+    bool scanDate(double& date) {
+        const TFormatSettings& fs = FormatSettings();
+        int n[3] = {0, 0, 0};
+        int len[3] = {0, 0, 0};
+        int count = 0;
+        if (!scanNumber(n[0], len[0]))
+            return false;
+        count = 1;
+        while (count < 3 && scanChar(fs.DateSeparator)) {
+            if (!scanNumber(n[count], len[count]))
+                return false;
+            ++count;
+        }
+        if (count < 2)
+            return false;
+        QChar order = u'm';
+        for (QChar c : fs.ShortDateFormat) {
+            const QChar l = c.toLower();
+            if (l == u'd' || l == u'm' || l == u'y') {
+                order = l;
+                break;
+            }
+        }
+        int y, m, d, yearDigits;
+        int currentYear, cm, cd, h, mi, s, ms;
+        DecodeDateTime(Date(), currentYear, cm, cd, h, mi, s, ms);
+        if (count == 2) {
+            y = currentYear;
+            yearDigits = 4;
+            if (order == u'd') {
+                d = n[0];
+                m = n[1];
+            } else {
+                m = n[0];
+                d = n[1];
+            }
+        } else if (order == u'd') {
+            d = n[0];
+            m = n[1];
+            y = n[2];
+            yearDigits = len[2];
+        } else if (order == u'y') {
+            y = n[0];
+            yearDigits = len[0];
+            m = n[1];
+            d = n[2];
+        } else {
+            m = n[0];
+            d = n[1];
+            y = n[2];
+            yearDigits = len[2];
+        }
+        if (yearDigits <= 2 && y < 100) {
+            const int centuryBase = currentYear - 50;
+            y += centuryBase / 100 * 100;
+            if (y < centuryBase)
+                y += 100;
+        }
+        if (y < 1 || y > 9999 || !QDate::isValid(y, m, d))
+            return false;
+        date = EncodeDate(y, m, d);
+        return true;
+    }
+
+    bool scanTime(double& time) {
+        const TFormatSettings& fs = FormatSettings();
+        int hour = 0, minute = 0, second = 0, msec = 0, digits = 0;
+        if (!scanNumber(hour, digits))
+            return false;
+        bool hasMinutes = false;
+        if (scanChar(fs.TimeSeparator)) {
+            if (!scanNumber(minute, digits))
+                return false;
+            hasMinutes = true;
+            if (scanChar(fs.TimeSeparator)) {
+                if (!scanNumber(second, digits))
+                    return false;
+                if (scanChar(fs.DecimalSeparator)) {
+                    if (!scanNumber(msec, digits))
+                        return false;
+                }
+            }
+        }
+        int pm = -1;
+        if (scanWord(fs.TimeAMString) || scanWord(QStringLiteral("AM")))
+            pm = 0;
+        else if (scanWord(fs.TimePMString) || scanWord(QStringLiteral("PM")))
+            pm = 1;
+        if (!hasMinutes && pm < 0)
+            return false;
+        if (pm >= 0) {
+            if (hour < 1 || hour > 12)
+                return false;
+            hour = hour % 12 + (pm ? 12 : 0);
+        }
+        if (hour > 23 || minute > 59 || second > 59 || msec > 999)
+            return false;
+        time = EncodeTime(hour, minute, second, msec);
+        return true;
+    }
+
+private:
+    const QString& S;
+};
+} // namespace
+
+bool TryStrToDateTime(const QString& text, double& value) {
+    {
+        DateTimeScanner sc(text);
+        double date = 0, time = 0;
+        if (sc.scanDate(date) && (sc.atEnd() || (sc.scanTime(time) && sc.atEnd()))) {
+            value = date < 0 ? date - time : date + time;
+            return true;
+        }
+    }
+    DateTimeScanner sc(text);
+    double time = 0;
+    if (sc.scanTime(time) && sc.atEnd()) {
+        value = time;
+        return true;
+    }
+    return false;
 }

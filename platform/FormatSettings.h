@@ -12,8 +12,26 @@ struct TFormatSettings {
     // Platform format codes: "d", "m", "y" date parts, "h", "n", "s" time parts, "/" and ":" separators.
     QString ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     QString LongTimeFormat = QStringLiteral("hh:nn:ss");
+    QString ShortTimeFormat = QStringLiteral("hh:nn");
+    QString LongDateFormat = QStringLiteral("dd mmmm yyyy");
+    QString TimeAMString = QStringLiteral("AM");
+    QString TimePMString = QStringLiteral("PM");
 
     static TFormatSettings fromLocale(const QLocale& locale);
 };
 
 TFormatSettings& FormatSettings();
+
+// The platform's general floating-point text: up to 15 significant digits, the decimal separator in force,
+// no thousands separator; scientific ("1E20", "1.5E-7") beyond 15 integer digits or below 0.00001.
+QString FloatToStr(double value);
+// Optional blanks and sign, digits with one optional decimal separator (the one in force unless given),
+// an optional exponent ("E", sign, digits), optional trailing blanks. False for anything else or overflow.
+bool TryStrToFloat(const QString& text, double& value);
+bool TryStrToFloat(const QString& text, double& value, QChar decimalSeparator);
+// As TryStrToFloat; raises EConvertError "'x' is not a valid floating point value".
+double StrToFloat(const QString& text);
+// A date, a date and a time, or a time alone, read by the regional settings in force: the order of day,
+// month and year as ShortDateFormat has it, DateSeparator, TimeSeparator, optional seconds and
+// milliseconds, optional AM/PM; two-digit years lie within 50 years before or after the current year.
+bool TryStrToDateTime(const QString& text, double& value);

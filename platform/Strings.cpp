@@ -2,6 +2,8 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
+
 namespace {
 [[noreturn]] void indexError(int index) {
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
@@ -15,12 +17,14 @@ const QString& TStringList::Strings(int index) const {
 }
 
 void TStringList::SetStrings(int index, const QString& line) {
+    checkNotSorted();
     if (index < 0 || index >= Count())
         indexError(index);
     FLines[index] = line;
 }
 
 void TStringList::Insert(int index, const QString& line) {
+    checkNotSorted();
     if (index < 0 || index > Count())
         indexError(index);
     FLines.insert(index, line);
@@ -30,6 +34,42 @@ void TStringList::Delete(int index) {
     if (index < 0 || index >= Count())
         indexError(index);
     FLines.removeAt(index);
+}
+
+void TStringList::checkNotSorted() const {
+    if (FSorted)
+        throw EListError(QStringLiteral("Operation not allowed on sorted list"));
+}
+
+int TStringList::compareText(const QString& a, const QString& b) const {
+    return a.compare(b, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+void TStringList::Sort() {
+    std::stable_sort(FLines.begin(), FLines.end(),
+                     [this](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+}
+
+void TStringList::SetSorted(bool value) {
+    if (value && !FSorted)
+        Sort();
+    FSorted = value;
+}
+
+void TStringList::Add(const QString& line) {
+    if (!FSorted) {
+        FLines.append(line);
+        return;
+    }
+    const auto at = std::lower_bound(FLines.begin(), FLines.end(), line,
+                                     [this](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+    if (at != FLines.end() && compareText(*at, line) == 0) {
+        if (Duplicates == dupIgnore)
+            return;
+        if (Duplicates == dupError)
+            throw EListError(QStringLiteral("String list does not allow duplicates"));
+    }
+    FLines.insert(at, line);
 }
 
 bool TStringList::sameText(const QString& a, const QString& b) const {
@@ -81,9 +121,9 @@ void TStringList::SetValue(const QString& name, const QString& value) {
     }
     const QString line = name + u'=' + value;
     if (i >= 0)
-        FLines[i] = line;
+        SetStrings(i, line);
     else
-        FLines.append(line);
+        Add(line);
 }
 
 QString TStringList::Text() const {
@@ -120,4 +160,8 @@ QStringList TStringList::splitLines(const QString& text) {
     return out;
 }
 
-void TStringList::SetText(const QString& text) { FLines = splitLines(text); }
+void TStringList::SetText(const QString& text) {
+    FLines.clear();
+    for (const QString& line : splitLines(text))
+        Add(line);
+}

@@ -3,18 +3,29 @@
 #include <QString>
 #include <QStringList>
 
+// What a sorted list does with a line equal to one it holds: drop it, keep it, or raise EListError.
+enum TDuplicates { dupIgnore, dupAccept, dupError };
+
 // The list of text lines (TStrings / TStringList). A line's name is the text before its first "=", its value
 // the text after it; a line without "=" has the empty name, which no lookup finds. Names compare without
 // regard to case unless CaseSensitive is set; the first matching line wins.
 class TStringList {
 public:
     bool CaseSensitive = false;
+    // Only for a sorted list.
+    TDuplicates Duplicates = dupIgnore;
+    // A sorted list keeps its lines in order (compared as CaseSensitive says); replacing or inserting a line
+    // at a position raises EListError "Operation not allowed on sorted list".
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool value);
+    void Sort();
 
     int Count() const { return int(FLines.size()); }
     const QString& Strings(int index) const;
     void SetStrings(int index, const QString& line);
     const QString& operator[](int index) const { return Strings(index); }
-    void Add(const QString& line) { FLines.append(line); }
+    // Appends the line, or with Sorted set inserts it in order (Duplicates decides about an equal line).
+    void Add(const QString& line);
     void Insert(int index, const QString& line);
     void Delete(int index);
     void Clear() { FLines.clear(); }
@@ -39,7 +50,10 @@ public:
 
 private:
     bool sameText(const QString& a, const QString& b) const;
+    int compareText(const QString& a, const QString& b) const;
+    void checkNotSorted() const;
     QStringList FLines;
+    bool FSorted = false;
 };
 
 using TStrings = TStringList;

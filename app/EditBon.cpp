@@ -1,0 +1,241 @@
+#include "EditBon.h"
+
+#include "Application.h"
+#include "Clock.h"
+#include "DialogLook.h"
+#include "cfgDM.h"
+#include "cxEdits.h"
+#include "dateparsing.h"
+#include "ifcobj.h"
+#include "monitorDM.h"
+#include "renderFrame.h"
+#include "touchElement.h"
+#include "vdkStrUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+constexpr int mrCancel = 2;
+
+QColor toQColor(TColor c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+void setColor(QWidget* w, QPalette::ColorRole role, TColor c) {
+    QPalette p = w->palette();
+    p.setColor(role, toQColor(c));
+    w->setPalette(p);
+}
+
+// A panel in its parent's colour placed with margins of 3 pixels on each side.
+QVBoxLayout* withMargins(QWidget* child) {
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(3, 3, 3, 3);
+    box->addWidget(child);
+    return box;
+}
+} // namespace
+
+TEditBonF::TEditBonF(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Edit Bon"));
+    Panel1 = applyDialogLook(this, QSize(708, 704));
+    setFixedSize(708, 704);
+
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+
+    Panel3 = new QWidget(Panel1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFixedHeight(137);
+    panelLayout->addLayout(withMargins(Panel3));
+
+    headerP = new QWidget(Panel3);
+    headerP->setObjectName(QStringLiteral("headerP"));
+    auto* panel3Layout = new QVBoxLayout(Panel3);
+    panel3Layout->setContentsMargins(0, 0, 0, 0);
+    panel3Layout->addWidget(headerP);
+
+    auto* grid = new QGridLayout(headerP);
+    grid->setContentsMargins(10, 2, 10, 2);
+    grid->setSpacing(0);
+    for (int row = 0; row < 5; ++row)
+        grid->setRowStretch(row, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    const auto label = [this](const char* name) {
+        auto* l = new QLabel(headerP);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    seqNoL = label("seqNoL");
+    QFont seqFont = dialogFont();
+    seqFont.setPixelSize(19);
+    seqFont.setBold(true);
+    seqNoL->setFont(seqFont);
+    seqNoL->setAlignment(Qt::AlignCenter);
+    seqNoL->setAutoFillBackground(true);
+    grid->addWidget(seqNoL, 0, 0, 1, 2);
+    inventsL = label("inventsL");
+    objectL = label("objectL");
+    startDTL = label("startDTL");
+    numberL = label("numberL");
+    waiterL = label("waiterL");
+    tableL = label("tableL");
+    timeL = label("timeL");
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    grid->addWidget(inventsL, 1, 0, left);
+    grid->addWidget(objectL, 1, 1, right);
+    grid->addWidget(startDTL, 2, 0, left);
+    grid->addWidget(numberL, 2, 1, right);
+    grid->addWidget(waiterL, 3, 0, left);
+    grid->addWidget(tableL, 3, 1, right);
+    grid->addWidget(timeL, 4, 0, left);
+
+    ActionList1 = new TKeyActionList(this);
+    ActionCompleteAll =
+        ActionList1->addAction(QStringLiteral("Complete All (F2)"),
+                               {QKeySequence(Qt::Key_F2), QKeySequence(QStringLiteral("Ctrl+2"))});
+    ActionClose = ActionList1->addAction(QStringLiteral("Close (Esc)"), {QKeySequence(Qt::Key_Escape)});
+    connect(ActionCompleteAll, &QAction::triggered, this,
+            [this] { TApplication::guarded([this] { ActionCompleteAllExecute(); }); });
+    connect(ActionClose, &QAction::triggered, this,
+            [this] { TApplication::guarded([this] { ActionCloseExecute(); }); });
+
+    Panel2 = new QWidget(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(41);
+    panelLayout->addLayout(withMargins(Panel2));
+    auto* buttons = new QHBoxLayout(Panel2);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    cxButton1 = new TActionButton(Panel2);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    cxButton1->setAction(ActionCompleteAll);
+    cxButton1->setWordWrap(true);
+    cxButton1->setFixedWidth(329);
+    cxButton1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    cxButton2 = new TActionButton(Panel2);
+    cxButton2->setObjectName(QStringLiteral("cxButton2"));
+    cxButton2->setAction(ActionClose);
+    cxButton2->setWordWrap(true);
+    cxButton2->setFixedWidth(334);
+    cxButton2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    buttons->addWidget(cxButton1);
+    buttons->addStretch(1);
+    buttons->addWidget(cxButton2);
+
+    // The board's parent is the panel: its reload requests go there and are ignored.
+    renderFr = new TrenderFr(Panel1);
+    renderFr->setObjectName(QStringLiteral("renderFr"));
+    renderFr->setFont(dialogFont());
+    panelLayout->addWidget(renderFr, 1);
+
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TEditBonF::~TEditBonF() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void TEditBonF::FormCreate() {
+    renderFr->refreshTimer->stop();
+    renderFr->setContentMargins(6);
+    // Fixed here: the "column.width" setting is the main board's.
+    renderFr->setColumnWidth(200);
+}
+
+void TEditBonF::reject() {
+    done(mrCancel);
+}
+
+bool TEditBonF::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        FPreviewedKey = nullptr;
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != this)
+        return false;
+    // A key press travels from the focused control up to the form: preview it once, where it starts.
+    if (widget == this) {
+        if (FPreviewedKey == event) {
+            FPreviewedKey = nullptr;
+            return false;
+        }
+    } else if (widget == QApplication::focusWidget()) {
+        FPreviewedKey = event;
+    } else {
+        return false;
+    }
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text.size() == 1)
+        TApplication::guarded([&] { FormKeyPress(text.at(0)); });
+    return false;
+}
+
+void TEditBonF::FormKeyPress(QChar key) {
+    if (key >= u'0' && key <= u'9')
+        renderFr->numberCharPresssed(key);
+}
+
+void TEditBonF::loadBon() {
+    const IBonEditorPtr editor = TmonitorDMF::getBonEditor(FId);
+    startDTL->setText(formatRelativeToToday(editor->getBonStart()));
+    numberL->setText(editor->getBonNumber());
+    waiterL->setText(editor->getWaiterName());
+    tableL->setText(QStringLiteral("\u041C\u0430 ") + editor->getTableNo());
+    inventsL->setText(editor->getInventName());
+    objectL->setText(editor->getObjectName());
+    seqNoL->setText(QString::number(FseqNo));
+
+    const TDateTime elapsed = Now() - editor->getBonStart();
+    const double days = std::trunc(elapsed);
+    const QString dayText = days > 0 ? QString::number(qint64(days)) : QString();
+    timeL->setText(TvdkStrUtils::concatenate({dayText, formatDateTimeText(QStringLiteral("hh:nn"), elapsed)},
+                                             QStringLiteral("        ")));
+
+    renderFr->refreshData(editor->getLines());
+
+    if (editor->isVoid())
+        setColor(headerP, QPalette::WindowText, TcfgDMF::getFontColorVoid());
+    setColor(seqNoL, QPalette::Window, TcfgDMF::getBackgroundColorHeaderSeqNo());
+    setColor(seqNoL, QPalette::WindowText, TcfgDMF::getFontColorHeaderSeqNo());
+
+    ITouchElementPtr element;
+    castInterface(editor, ITouchElement::IID, element);
+    if (element)
+        renderFr->contentP->setColor(element->getBackgroundColor());
+}
+
+void TEditBonF::ActionCompleteAllExecute() {
+    // A fresh copy: lines added since the editor opened are completed too.
+    const IBonEditorPtr editor = TmonitorDMF::getBonEditor(FId);
+    editor->completeAll();
+    renderFr->refreshData(editor->getLines());
+}
+
+void TEditBonF::ActionCloseExecute() {
+    done(mrCancel);
+}
+
+void TEditBonF::execute(int id, int seqNo) {
+    TEditBonF form;
+    form.FId = id;
+    form.FseqNo = seqNo;
+    form.loadBon();
+    form.exec();
+}

@@ -1,0 +1,197 @@
+#include "FindInvents.h"
+
+#include "Application.h"
+#include "DialogLook.h"
+#include "Exceptions.h"
+#include "Strings.h"
+#include "cfgDM.h"
+#include "cxEdits.h"
+#include "cxTreeList.h"
+#include "monitorDM.h"
+#include "vdkStrUtils.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+
+const QString kSelectedInvents = QStringLiteral("selected_invents");
+
+QString noInventsSelected() {
+    return QStringLiteral("No invents selected!");
+}
+} // namespace
+
+TFindInventsF::TFindInventsF(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Selected Inventories"));
+    Panel1 = applyDialogLook(this, QSize(611, 613));
+    setFixedSize(611, 613);
+
+    auto* layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(6);
+
+    Label1 = new QLabel(QStringLiteral("Select Inventories"), Panel1);
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    layout->addWidget(Label1);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(6);
+    layout->addLayout(middle, 1);
+
+    dataG = new TcxTreeList(Panel1);
+    dataG->setObjectName(QStringLiteral("dataG"));
+    dataGINCLUDED = dataG->addColumn(QStringLiteral("dataGINCLUDED"), 86);
+    dataG->setColumnCheckBox(dataGINCLUDED, true);
+    dataGName = dataG->addColumn(QStringLiteral("dataGName"), 265);
+    dataGId = dataG->addColumn(QStringLiteral("dataGId"), 100);
+    dataG->setColumnVisible(dataGId, false);
+    dataG->setFitColumns(true);
+    dataG->setShowHorizontalGrid(true);
+    dataG->setMultiSelect(true);
+    dataG->setSortKeys({{dataGINCLUDED, Qt::DescendingOrder}, {dataGName, Qt::AscendingOrder}});
+    auto* listBox = new QVBoxLayout;
+    listBox->setContentsMargins(0, 0, 10, 10);
+    listBox->addWidget(dataG);
+    middle->addLayout(listBox, 1);
+
+    Actions = new TKeyActionList(this);
+    ActionUp = Actions->addAction(QStringLiteral("Up"), {QKeySequence(Qt::Key_Up)});
+    ActionDown = Actions->addAction(QStringLiteral("Down"), {QKeySequence(Qt::Key_Down)});
+    connect(ActionUp, &QAction::triggered, this,
+            [this] { TApplication::guarded([this] { ActionUpExecute(); }); });
+    connect(ActionDown, &QAction::triggered, this,
+            [this] { TApplication::guarded([this] { ActionDownExecute(); }); });
+
+    FlowPanel1 = new QWidget(Panel1);
+    auto* flow = new QVBoxLayout(FlowPanel1);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacing(0);
+    const auto arrowButton = [this, flow](const char* name, QAction* action) {
+        auto* b = new TActionButton(FlowPanel1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAction(action);
+        b->setFixedSize(80, 65);
+        b->setFocusPolicy(Qt::NoFocus);
+        flow->addWidget(b);
+        return b;
+    };
+    cxButton1 = arrowButton("cxButton1", ActionUp);
+    cxButton2 = arrowButton("cxButton2", ActionDown);
+    flow->addStretch(1);
+    middle->addWidget(FlowPanel1);
+
+    Panel2 = new QWidget(Panel1);
+    auto* buttons = new QHBoxLayout(Panel2);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(6);
+    buttons->addStretch(1);
+    okBtn = makeOkButton(Panel2);
+    cancelBtn = makeCancelButton(Panel2);
+    buttons->addWidget(okBtn);
+    buttons->addWidget(cancelBtn);
+    layout->addWidget(Panel2);
+    connect(okBtn, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { okBtnClick(); }); });
+
+    setTabOrder(dataG, okBtn);
+    setTabOrder(okBtn, cancelBtn);
+    dataG->setFocus();
+}
+
+void TFindInventsF::reject() {
+    cancelBtnClick();
+}
+
+void TFindInventsF::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TFindInventsF::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TFindInventsF::loadInvents() {
+    const QString selected =
+        QStringLiteral(",") + TcfgDMF::getCfgValue(kSelectedInvents) + QStringLiteral(",");
+    dataG->BeginUpdate();
+    try {
+        TStringList list;
+        TmonitorDMF::enumerateInvents(list);
+        for (int i = 0; i < list.Count(); ++i) {
+            const QString id = list.Names(i);
+            QTreeWidgetItem* row = dataG->addRow();
+            dataG->setCellText(row, dataGId, id);
+            dataG->setCellText(row, dataGName, list.ValueFromIndex(i));
+            // Commas on both sides, so that 3 does not match 13.
+            dataG->setCellChecked(row, dataGINCLUDED,
+                                  selected.contains(QStringLiteral(",") + id + QStringLiteral(",")));
+        }
+    } catch (...) {
+        dataG->EndUpdate();
+        throw;
+    }
+    dataG->EndUpdate();
+}
+
+void TFindInventsF::FormActivate() {
+    if (dataG->focusedRow() < 0 && dataG->rowCount() > 0)
+        dataG->setFocusedRow(0);
+}
+
+void TFindInventsF::ActionUpExecute() {
+    dataG->moveFocus(-1);
+    dataG->setFocus();
+}
+
+void TFindInventsF::ActionDownExecute() {
+    dataG->moveFocus(1);
+    dataG->setFocus();
+}
+
+void TFindInventsF::checkSelection() {
+    if (dataG->selectedRows().isEmpty())
+        throw Exception(noInventsSelected());
+}
+
+void TFindInventsF::saveInvents() {
+    QString ids;
+    for (int row = 0; row < dataG->rowCount(); ++row)
+        if (dataG->isCellChecked(row, dataGINCLUDED))
+            ids = TvdkStrUtils::concatenate({ids, dataG->cellText(row, dataGId)}, QStringLiteral(","));
+    TcfgDMF::setCfgValue(kSelectedInvents, ids);
+}
+
+void TFindInventsF::okBtnClick() {
+    checkSelection();
+    saveInvents();
+    done(mrOk);
+}
+
+void TFindInventsF::cancelBtnClick() {
+    done(mrCancel);
+}
+
+void TFindInventsF::execute() {
+    TFindInventsF form;
+    form.loadInvents();
+    form.exec();
+}
+
+void TFindInventsF::checkInvents() {
+    if (!TcfgDMF::getCfgValue(kSelectedInvents).isEmpty())
+        return;
+    execute();
+    if (TcfgDMF::getCfgValue(kSelectedInvents).isEmpty())
+        throw Exception(noInventsSelected());
+}

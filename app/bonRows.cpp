@@ -1,0 +1,219 @@
+#include "bonRows.h"
+
+#include "Clock.h"
+#include "FormatSettings.h"
+#include "cfgDM.h"
+#include "dateparsing.h"
+#include "vdkStrUtils.h"
+
+#include <cmath>
+
+namespace {
+
+const int kRowMinHeight = 2;
+
+QString cfg(const char* key) {
+    return TcfgDMF::getCfgValue(QString::fromLatin1(key));
+}
+
+int fieldIndex(const TpFIBQuery& query, const char* name) {
+    const QString n = QString::fromLatin1(name);
+    const int index = query.FieldIndex(n);
+    if (index < 0)
+        query.FieldByName(n); // raises the query's own error for the missing column
+    return index;
+}
+
+} // namespace
+
+QString formatQuantity(double value) {
+    if (!std::isfinite(value))
+        return QLatin1Char(' ') + QString::number(value);
+    // Round on the 15-digit decimal form, as the platform's float formatting does, so that 2.005 gives 2.01.
+    const QString digits = QString::number(std::fabs(value), 'e', 14); // d.dddddddddddddde±x
+    const int ePos = int(digits.indexOf(u'e'));
+    const int exponent = digits.mid(ePos + 1).toInt();
+    QString mantissa = digits.left(ePos);
+    mantissa.remove(1, 1); // the 15 significant digits
+    // The value as a whole number of hundredths: the digits up to the second decimal place, then rounding.
+    const int keep = exponent + 3; // digits before the hundredths' cut
+    qint64 hundredths = 0;
+    if (keep > 0) {
+        if (keep > 18)
+            return QLatin1Char(' ') + QString::number(value, 'f', 2); // beyond every real quantity
+        for (int i = 0; i < keep; ++i)
+            hundredths = hundredths * 10 + (i < mantissa.size() ? mantissa[i].digitValue() : 0);
+        if (keep < mantissa.size() && mantissa[keep].digitValue() >= 5)
+            ++hundredths;
+    } else if (keep == 0 && mantissa[0].digitValue() >= 5) {
+        hundredths = 1;
+    }
+    QString text = QString::number(hundredths / 100) + FormatSettings().DecimalSeparator +
+                   QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+    if (value < 0 && hundredths != 0)
+        text.prepend(u'-');
+    return QLatin1Char(' ') + text;
+}
+
+// TBonHeaderSeqNo
+
+TBonHeaderSeqNo::TBonHeaderSeqNo(int seqNo)
+    : TTouchElementRowContent(QString(), QString::number(seqNo), QString(), kRowMinHeight) {}
+
+void TBonHeaderSeqNo::prepareBackground(TBrush& brush) {
+    TTouchElementRowContent::prepareBackground(brush);
+    brush.Color = TcfgDMF::getBackgroundColorHeaderSeqNo();
+}
+
+void TBonHeaderSeqNo::prepareCenterFont(TFont& font) {
+    TTouchElementRowContent::prepareCenterFont(font);
+    font.Color = TcfgDMF::getFontColorHeaderSeqNo();
+    font.Size = font.Size + 3;
+    font.Style = fsBold;
+}
+
+// TBonHeader
+
+TBonHeader::TBonHeader(IBon& bon, const QString& leftText, const QString& centerText,
+                       const QString& rightText)
+    : TTouchElementRowContent(leftText, centerText, rightText, kRowMinHeight), FVoid(bon.isVoid()) {}
+
+void TBonHeader::prepareLeftFont(TFont& font) {
+    TTouchElementRowContent::prepareLeftFont(font);
+    if (FVoid)
+        font.Color = TcfgDMF::getFontColorVoid();
+}
+
+void TBonHeader::prepareCenterFont(TFont& font) {
+    TTouchElementRowContent::prepareCenterFont(font);
+    if (FVoid)
+        font.Color = TcfgDMF::getFontColorVoid();
+}
+
+void TBonHeader::prepareRightFont(TFont& font) {
+    TTouchElementRowContent::prepareRightFont(font);
+    if (FVoid)
+        font.Color = TcfgDMF::getFontColorVoid();
+}
+
+// TBonHeaderInvent
+
+bool TBonHeaderInvent::severalInvents() {
+    return cfg("selected_invents").contains(u',');
+}
+
+bool TBonHeaderInvent::showObject() {
+    return cfg("show_object") == QLatin1String("1");
+}
+
+TBonHeaderInvent::Texts TBonHeaderInvent::textsFor(IBon& bon) {
+    const bool several = severalInvents();
+    if (showObject())
+        return several ? Texts{bon.getInventName(), QString(), bon.getObjectName(), true}
+                       : Texts{QString(), bon.getObjectName(), QString(), true};
+    if (several)
+        return Texts{QString(), bon.getInventName(), QString(), true};
+    return Texts{QString(), QString(), QString(), false};
+}
+
+TBonHeaderInvent::TBonHeaderInvent(IBon& bon) : TBonHeaderInvent(bon, textsFor(bon)) {}
+
+TBonHeaderInvent::TBonHeaderInvent(IBon& bon, const Texts& texts)
+    : TBonHeader(bon, texts.left, texts.center, texts.right) {
+    if (!texts.shown) {
+        FMinHeight = 0;
+        FVoid = false;
+    }
+}
+
+void TBonHeaderInvent::prepareLeftFont(TFont& font) {
+    TBonHeader::prepareLeftFont(font);
+    font.Color = TcfgDMF::getFontColorHeaderInvent();
+}
+
+void TBonHeaderInvent::prepareCenterFont(TFont& font) {
+    TBonHeader::prepareCenterFont(font);
+    font.Color = TcfgDMF::getFontColorHeaderInvent();
+}
+
+void TBonHeaderInvent::prepareRightFont(TFont& font) {
+    TBonHeader::prepareRightFont(font);
+    font.Color = TcfgDMF::getFontColorHeaderInvent();
+}
+
+// TBonRowTime
+
+TBonRowTime::TBonRowTime(const std::shared_ptr<IBon>& bon)
+    : TTouchElementRowContent(QString(), QString(), QString(), kRowMinHeight), FBon(bon) {}
+
+QString TBonRowTime::elapsedText(TDateTime span) {
+    // Whole milliseconds, so that the day count and the time of day agree at the day's edge.
+    span = double(std::llround(span * MSecsPerDay)) / MSecsPerDay;
+    const double days = std::trunc(span);
+    const QString dayText = days > 0 ? QString::number(qint64(days)) : QString();
+    return TvdkStrUtils::concatenate({dayText, formatDateTimeText(QStringLiteral("hh:nn"), span)},
+                                     QStringLiteral("        "));
+}
+
+QString TBonRowTime::getCenterText() {
+    const auto bon = FBon.lock();
+    if (!bon)
+        return QString();
+    return elapsedText(Now() - bon->getBonStart());
+}
+
+void TBonRowTime::prepareCenterFont(TFont& font) {
+    TTouchElementRowContent::prepareCenterFont(font);
+    font.Style = fsBold;
+    const auto bon = FBon.lock();
+    if (!bon)
+        return;
+    if (bon->isWarningCritical())
+        font.Color = TcfgDMF::getFontColorWarningCritical();
+    else if (bon->isWarning())
+        font.Color = TcfgDMF::getFontColorWarning();
+}
+
+// TBonRowLine
+
+TBonRowLine::Columns TBonRowLine::Columns::of(const TpFIBQuery& query) {
+    return Columns{fieldIndex(query, "GROUP_NAME"), fieldIndex(query, "STOCK_NAME"),
+                   fieldIndex(query, "QTY"),        fieldIndex(query, "IS_COMPLETE"),
+                   fieldIndex(query, "IS_VOID"),    fieldIndex(query, "IS_VOID_BON")};
+}
+
+TBonRowLine::TBonRowLine(const TpFIBQuery& query) : TBonRowLine(query, Columns::of(query)) {}
+
+TBonRowLine::TBonRowLine(const TpFIBQuery& query, const Columns& columns)
+    : TTouchElementRowContent(
+          (query.Fields(columns.groupName).AsString().isEmpty() ? QString() : QStringLiteral("  ")) +
+              query.Fields(columns.stockName).AsString(),
+          QString(), formatQuantity(query.Fields(columns.qty).AsFloat()), kRowMinHeight),
+      FComplete(query.Fields(columns.isComplete).AsInteger() == 1),
+      FVoid(query.Fields(columns.isVoid).AsInteger() == 1),
+      FVoidBon(query.Fields(columns.isVoidBon).AsInteger() == 1) {}
+
+void TBonRowLine::prepareLeftFont(TFont& font) {
+    TTouchElementRowContent::prepareLeftFont(font);
+    if (FComplete)
+        font.Color = TcfgDMF::getFontColorComplete();
+    if (FVoid && !FVoidBon)
+        font.Style = fsStrikeOut;
+}
+
+void TBonRowLine::prepareRightFont(TFont& font) {
+    TTouchElementRowContent::prepareRightFont(font);
+    font.Color = FComplete ? TcfgDMF::getFontColorComplete() : TcfgDMF::getFontColorItemQty();
+    if (FVoid && !FVoidBon)
+        font.Style = fsStrikeOut;
+}
+
+// TBonRowLineGroup
+
+TBonRowLineGroup::TBonRowLineGroup(const QString& groupName)
+    : TTouchElementRowContent(groupName, QString(), QString(), kRowMinHeight) {}
+
+void TBonRowLineGroup::prepareLeftFont(TFont& font) {
+    TTouchElementRowContent::prepareLeftFont(font);
+    font.Color = TcfgDMF::getFontColorGroupModifier();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+// The rows of a ticket card.
+
+#include "FIB.h"
+#include "monitorDM.h"
+#include "touchElement.h"
+
+#include <optional>
+
+// A quantity as the cards show it: a blank, at least one integer digit, the locale's decimal separator and
+// two decimals, rounded half away from zero; no thousands separator.
+QString formatQuantity(double value);
+
+// The grey band with the card's sequence number.
+class TBonHeaderSeqNo : public TTouchElementRowContent {
+public:
+    explicit TBonHeaderSeqNo(int seqNo);
+    void prepareBackground(TBrush& brush) override;
+    void prepareCenterFont(TFont& font) override;
+};
+
+// A header row of fixed texts; red while its ticket was void when the row was made.
+class TBonHeader : public TTouchElementRowContent {
+public:
+    TBonHeader(IBon& bon, const QString& leftText, const QString& centerText, const QString& rightText);
+    void prepareLeftFont(TFont& font) override;
+    void prepareCenterFont(TFont& font) override;
+    void prepareRightFont(TFont& font) override;
+
+protected:
+    bool FVoid;
+};
+
+// The production point and sales object header, in grey; its texts follow "show_object" and
+// "selected_invents" as they are when the row is made.
+class TBonHeaderInvent : public TBonHeader {
+public:
+    explicit TBonHeaderInvent(IBon& bon);
+    void prepareLeftFont(TFont& font) override;
+    void prepareCenterFont(TFont& font) override;
+    void prepareRightFont(TFont& font) override;
+
+    // "selected_invents" holds more than one production point.
+    static bool severalInvents();
+    // "show_object" is exactly "1".
+    static bool showObject();
+
+private:
+    struct Texts {
+        QString left, center, right;
+        bool shown; // one of the cases that shows something
+    };
+    static Texts textsFor(IBon& bon);
+    TBonHeaderInvent(IBon& bon, const Texts& texts);
+};
+
+// The time elapsed since the ticket's start, worked out at each request, coloured by the warning tests.
+// Refers to its ticket without owning it.
+class TBonRowTime : public TTouchElementRowContent {
+public:
+    explicit TBonRowTime(const std::shared_ptr<IBon>& bon);
+    QString getCenterText() override;
+    void prepareCenterFont(TFont& font) override;
+
+    // The elapsed-time text of a span in days: whole days (when above 0), eight blanks, "hh:nn".
+    static QString elapsedText(TDateTime span);
+
+private:
+    std::weak_ptr<IBon> FBon;
+};
+
+// One row of the content query: a ticket line or one of its modifiers.
+class TBonRowLine : public TTouchElementRowContent {
+public:
+    // Where the columns stand in one run of the content query.
+    struct Columns {
+        int groupName, stockName, qty, isComplete, isVoid, isVoidBon;
+        // Raises the query's unknown-field error for a column it lacks.
+        static Columns of(const TpFIBQuery& query);
+    };
+
+    // Reads the current row of the query; the query is not moved.
+    explicit TBonRowLine(const TpFIBQuery& query);
+    TBonRowLine(const TpFIBQuery& query, const Columns& columns);
+    void prepareLeftFont(TFont& font) override;
+    void prepareRightFont(TFont& font) override;
+
+private:
+    bool FComplete;
+    bool FVoid;
+    bool FVoidBon;
+};
+
+// The names of a line group's modifiers, above the group's lines.
+class TBonRowLineGroup : public TTouchElementRowContent {
+public:
+    explicit TBonRowLineGroup(const QString& groupName);
+    void prepareLeftFont(TFont& font) override;
+};

@@ -1,0 +1,261 @@
+#include "cfgDM.h"
+
+#include "EditConfigDatabase.h"
+#include "Host.h"
+#include "vdkFileUtils.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringConverter>
+
+namespace {
+
+TcfgDMF* g_instance = nullptr;
+
+const char* const kConfigSql =
+    "select CFG_KEY, CFG_VALUE from SYSTEM_CFG\n"
+    "where CFG_TREE = 'Quenlark_3'\n"
+    "  and (CFG_CLASS = 'global' or (CFG_CLASS = 'station' and CFG_CLASS_CRITERIA = :MACHINE))";
+
+const char* const kTerminalSessionSwitch = "terminal-session";
+
+// The text of a settings file: a byte-order mark of UTF-8 or UTF-16 is honoured and dropped, anything
+// else is in the locale's encoding.
+QString decodeSettings(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder decoder(QStringConverter::Utf16LE);
+        return decoder(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(QStringConverter::Utf16BE);
+        return decoder(bytes.mid(2));
+    }
+    QStringDecoder decoder(QStringConverter::System);
+    return decoder(bytes);
+}
+
+QString upperCaseAsciiLetters(QString text) {
+    for (QChar& c : text)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return text;
+}
+
+// The finally of the configuration load: the query is closed and the transaction rolled back.
+class TLoadCleanup {
+public:
+    TLoadCleanup(TpFIBQuery& query, TpFIBTransaction& transaction)
+        : FQuery(query), FTransaction(transaction) {}
+    ~TLoadCleanup() {
+        FQuery.Close();
+        FTransaction.Rollback();
+    }
+    TLoadCleanup(const TLoadCleanup&) = delete;
+    TLoadCleanup& operator=(const TLoadCleanup&) = delete;
+
+private:
+    TpFIBQuery& FQuery;
+    TpFIBTransaction& FTransaction;
+};
+
+} // namespace
+
+TcfgDMF::TcfgDMF(const QString& propertiesFile, const QStringList& arguments)
+    : FPropertiesFile(propertiesFile), FArguments(arguments), getCFGQ(&dbConn, &loadTransaction) {
+    dbConn.AutoReconnect = true;
+    dbConn.DefaultTransaction = &loadTransaction;
+    dbConn.DefaultUpdateTransaction = &loadTransaction;
+    loadTransaction.DefaultDatabase = &dbConn;
+    getCFGQ.setSQL(QString::fromLatin1(kConfigSql));
+    tempConn.AutoReconnect = true;
+    g_instance = this;
+}
+
+TcfgDMF::~TcfgDMF() {
+    getCFGQ.Close();
+    loadTransaction.Rollback();
+    dbConn.Close();
+    tempConn.Close();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TcfgDMF* TcfgDMF::instance() {
+    return g_instance;
+}
+
+TcfgDMF& TcfgDMF::self() {
+    if (!g_instance)
+        throw Exception(QStringLiteral("The configuration store has not been created"));
+    return *g_instance;
+}
+
+QString TcfgDMF::getPropertiesFileName() {
+    if (g_instance && !g_instance->FPropertiesFile.isEmpty())
+        return g_instance->FPropertiesFile;
+    return TvdkFileUtils::getAppFileNameInAppDir(QString(), QStringLiteral(".properties"));
+}
+
+void TcfgDMF::loadLocalValues() {
+    if (FValues.Count() > 0)
+        return;
+    const QString fileName = getPropertiesFileName();
+    QFile file(fileName);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+    FValues.SetText(decodeSettings(bytes));
+}
+
+void TcfgDMF::saveLocalValues() {
+    const QString fileName = getPropertiesFileName();
+    QStringEncoder encoder(QStringConverter::System);
+    const QByteArray bytes = encoder(FValues.Text());
+    // Written aside and moved over the old file, so a failed write leaves the previous file whole.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+QString TcfgDMF::getCfgValue(const QString& key) {
+    TcfgDMF& store = self();
+    store.loadLocalValues();
+    return store.FValues.Values(key);
+}
+
+void TcfgDMF::setCfgValue(const QString& key, const Variant& value) {
+    TcfgDMF& store = self();
+    const QString text = varIsNull(value) ? QString() : varToStr(value);
+    store.loadLocalValues();
+    store.FValues.SetValue(key, text);
+    store.saveLocalValues();
+}
+
+QString TcfgDMF::configUser() {
+    const QString user = getCfgValue(QStringLiteral("install.config.user"));
+    return user.isEmpty() ? QStringLiteral("VUFYWW") : user;
+}
+
+QString TcfgDMF::configPassword() {
+    const QString password = getCfgValue(QStringLiteral("install.config.password"));
+    return password.isEmpty() ? QStringLiteral("KWELB") : password;
+}
+
+QString TcfgDMF::serviceCode() {
+    const QString code = getCfgValue(QStringLiteral("install.service_code"));
+    return code.isEmpty() ? QStringLiteral("86047") : code;
+}
+
+void TcfgDMF::setUpConnection(TpFIBDatabase& db, const QString& server) {
+    db.Close();
+    db.UseLoginPrompt = false;
+    db.SQLDialect = 3;
+    db.DatabaseName = server + QStringLiteral(":config");
+    db.RoleName.clear();
+    db.UserName = configUser();
+    db.Password = configPassword();
+}
+
+void TcfgDMF::loadRemoteValues() {
+    if (dbConn.Connected())
+        return;
+    FRemoteValues.Clear();
+    const QString server = TEditConfigDatabaseF::getConfigServer();
+    setUpConnection(dbConn, server);
+    dbConn.Open();
+
+    loadTransaction.StartTransaction();
+    TLoadCleanup cleanup(getCFGQ, loadTransaction);
+    getCFGQ.ParamByName(QStringLiteral("MACHINE")).setAsString(getMachineName());
+    getCFGQ.ExecQuery();
+    while (!getCFGQ.Eof()) {
+        FRemoteValues.SetValue(getCFGQ.FieldByName(QStringLiteral("CFG_KEY")).AsString(),
+                               getCFGQ.FieldByName(QStringLiteral("CFG_VALUE")).AsString());
+        getCFGQ.Next();
+    }
+}
+
+QString TcfgDMF::getRemoteCfgValue(const QString& key) {
+    TcfgDMF& store = self();
+    store.loadRemoteValues();
+    return store.FRemoteValues.Values(key);
+}
+
+void TcfgDMF::enumerateNodes(const QString& parentNode, TStrings& nodes) {
+    TcfgDMF& store = self();
+    const QString prefix = parentNode.isEmpty() ? QString() : parentNode + QLatin1Char('.');
+    store.loadRemoteValues();
+    if (prefix.isEmpty())
+        return;
+    for (int i = 0; i < store.FRemoteValues.Count(); ++i) {
+        const QString name = store.FRemoteValues.Names(i);
+        if (!name.startsWith(prefix, Qt::CaseSensitive))
+            continue;
+        QString child = name.mid(prefix.size());
+        const qsizetype dot = child.indexOf(u'.');
+        if (dot >= 0)
+            child.truncate(dot);
+        if (!child.isEmpty() && nodes.IndexOf(child) < 0)
+            nodes.Add(child);
+    }
+}
+
+void TcfgDMF::checkConnection(const QString& server) {
+    TcfgDMF& store = self();
+    store.setUpConnection(store.tempConn, server);
+    store.tempConn.Open();
+    store.tempConn.Close();
+}
+
+void TcfgDMF::invalidate() {
+    TcfgDMF& store = self();
+    store.getCFGQ.Close();
+    store.dbConn.Close();
+    store.FValues.Clear();
+    store.FRemoteValues.Clear();
+}
+
+void TcfgDMF::invalidateRemote() {
+    TcfgDMF& store = self();
+    store.getCFGQ.Close();
+    store.dbConn.Close();
+    checkConnection(getCfgValue(QStringLiteral("config")));
+}
+
+QString TcfgDMF::getLocalHostName() const {
+    return localHostName();
+}
+
+bool TcfgDMF::hasTerminalSessionSwitch() const {
+    // Read at the call: the store is made before the application object.
+    QStringList arguments = FArguments;
+    if (arguments.isEmpty() && QCoreApplication::instance())
+        arguments = QCoreApplication::arguments().mid(1);
+    for (const QString& argument : arguments) {
+        if (argument.size() < 2 || (argument[0] != u'-' && argument[0] != u'/'))
+            continue;
+        if (QStringView(argument).mid(1).compare(QLatin1String(kTerminalSessionSwitch),
+                                                 Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString TcfgDMF::getMachineName() const {
+    QString host = getLocalHostName();
+    if (hasTerminalSessionSwitch()) {
+        QString user;
+        if (loggedOnUserName(user))
+            host += QLatin1Char('_') + user;
+    }
+    return upperCaseAsciiLetters(host);
+}

@@ -1,0 +1,59 @@
+#include "getDatabase.h"
+
+#include "DialogLook.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+} // namespace
+
+TgetDatabaseF::TgetDatabaseF(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Enter Password"));
+    Panel1 = applyDialogLook(this, QSize(693, 159));
+    setFixedSize(693, 159);
+
+    Label1 = new QLabel(QStringLiteral("Password"), Panel1);
+    Label1->setGeometry(24, 16, 67, 19);
+
+    passwordE = new QLineEdit(Panel1);
+    passwordE->setObjectName(QStringLiteral("passwordE"));
+    passwordE->setEchoMode(QLineEdit::Password);
+    passwordE->move(112, 13);
+    passwordE->resize(561, passwordE->sizeHint().height());
+    Label1->setBuddy(passwordE);
+
+    okBtn = makeOkButton(Panel1);
+    okBtn->move(349, 72);
+    connect(okBtn, &QPushButton::clicked, this, &TgetDatabaseF::okBtnClick);
+
+    cancelBtn = makeCancelButton(Panel1);
+    cancelBtn->move(523, 72);
+
+    setTabOrder(passwordE, okBtn);
+    setTabOrder(okBtn, cancelBtn);
+    passwordE->setFocus();
+}
+
+void TgetDatabaseF::reject() {
+    done(mrCancel);
+}
+
+void TgetDatabaseF::postEdits() {
+    // A line edit's text is its value; nothing waits to be committed.
+}
+
+void TgetDatabaseF::okBtnClick() {
+    postEdits();
+    done(mrOk);
+}
+
+bool TgetDatabaseF::execute(QString& pwd) {
+    TgetDatabaseF form;
+    const bool ok = form.exec() == mrOk;
+    pwd = form.passwordE->text();
+    return ok;
+}

@@ -1,0 +1,441 @@
+#include "main.h"
+
+#include "Application.h"
+#include "Clock.h"
+#include "Settings.h"
+#include "cfgDM.h"
+#include "dateparsing.h"
+#include "renderFrame.h"
+#include "vdkFileUtils.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QString& logFileOverride() {
+    static QString name;
+    return name;
+}
+
+QByteArray utf16LittleEndian(const QString& text) {
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar ch : text) {
+        bytes.append(char(ch.unicode() & 0xFF));
+        bytes.append(char(ch.unicode() >> 8));
+    }
+    return bytes;
+}
+
+} // namespace
+
+TmainF::TmainF(QWidget* parent) : QWidget(parent) {
+    buildForm();
+    FormCreate();
+}
+
+TmainF::~TmainF() {
+    qApp->removeEventFilter(this);
+    TApplication::setExceptionHandler(nullptr);
+}
+
+void TmainF::buildForm() {
+    setWindowState(Qt::WindowMaximized);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(201, 196, 186));
+    setPalette(pal);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(16);
+    setFont(f);
+
+    const QColor windowColour = QApplication::palette().color(QPalette::Base);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Top bar.
+    actionsP = new QWidget(this);
+    actionsP->setObjectName(QStringLiteral("actionsP"));
+    actionsP->setFixedHeight(81);
+    actionsP->setAutoFillBackground(true);
+    QPalette barPal = actionsP->palette();
+    barPal.setColor(QPalette::Window, windowColour);
+    actionsP->setPalette(barPal);
+    auto* topBox = new QVBoxLayout;
+    topBox->setContentsMargins(3, 3, 3, 3);
+    topBox->addWidget(actionsP);
+    root->addLayout(topBox);
+
+    auto* actionsBox = new QVBoxLayout(actionsP);
+    actionsBox->setContentsMargins(3, 3, 3, 3);
+    actionsBox->setSpacing(0);
+
+    Panel1 = new QWidget(actionsP);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(29);
+    auto* stripBox = new QHBoxLayout(Panel1);
+    stripBox->setContentsMargins(0, 0, 0, 0);
+    inventsL = new QLabel(QStringLiteral("База"), Panel1);
+    inventsL->setObjectName(QStringLiteral("inventsL"));
+    inventsL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    stripBox->addWidget(inventsL, 1);
+    timeL = new QLabel(Panel1);
+    timeL->setObjectName(QStringLiteral("timeL"));
+    timeL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = f;
+    bold.setBold(true);
+    timeL->setFont(bold);
+    timeL->hide();
+    stripBox->addWidget(timeL);
+    actionsBox->addWidget(Panel1);
+
+    auto* buttonsBox = new QHBoxLayout;
+    buttonsBox->setContentsMargins(0, 0, 0, 0);
+    buttonsBox->setSpacing(0);
+    FlowPanel1 = new QWidget(actionsP);
+    FlowPanel1->setObjectName(QStringLiteral("FlowPanel1"));
+    auto* flowBox = new QHBoxLayout(FlowPanel1);
+    flowBox->setContentsMargins(0, 0, 0, 0);
+    flowBox->setSpacing(0);
+    buttonsBox->addWidget(FlowPanel1, 1);
+    ActionSettingsBtn = new QToolButton(actionsP);
+    ActionSettingsBtn->setObjectName(QStringLiteral("ActionSettingsBtn"));
+    buttonsBox->addWidget(ActionSettingsBtn, 0, Qt::AlignTop);
+    actionsBox->addLayout(buttonsBox, 1);
+
+    // The board sits directly on the window: its reload requests go to its parent.
+    renderFr = new TrenderFr(this);
+    renderFr->setObjectName(QStringLiteral("renderFr"));
+    root->addWidget(renderFr, 1);
+
+    // Error bar.
+    msgP = new QWidget(this);
+    msgP->setObjectName(QStringLiteral("msgP"));
+    msgP->setAutoFillBackground(true);
+    QPalette msgPal = msgP->palette();
+    msgPal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    msgP->setPalette(msgPal);
+    auto* msgInner = new QVBoxLayout(msgP);
+    msgInner->setContentsMargins(3, 3, 3, 3);
+    msgL = new QLabel(msgP);
+    msgL->setObjectName(QStringLiteral("msgL"));
+    msgL->setWordWrap(false);
+    msgL->setTextFormat(Qt::PlainText);
+    QFont msgFont(QStringLiteral("Tahoma"));
+    msgFont.setPixelSize(13);
+    msgL->setFont(msgFont);
+    QPalette msgLPal = msgL->palette();
+    msgLPal.setColor(QPalette::WindowText, Qt::red);
+    msgL->setPalette(msgLPal);
+    msgInner->addWidget(msgL);
+    msgP->hide();
+    msgP->installEventFilter(this);
+    msgL->installEventFilter(this);
+    auto* msgBox = new QVBoxLayout;
+    msgBox->setContentsMargins(3, 3, 3, 3);
+    msgBox->addWidget(msgP);
+    root->addLayout(msgBox);
+
+    msgTimer = new QTimer(this);
+    msgTimer->setObjectName(QStringLiteral("msgTimer"));
+    msgTimer->setInterval(10000);
+    connect(msgTimer, &QTimer::timeout, this, [this] { guarded([this] { msgTimerTimer(); }); });
+
+    refreshTimer = new QTimer(this);
+    refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
+    refreshTimer->setInterval(1000);
+    connect(refreshTimer, &QTimer::timeout, this, [this] { guarded([this] { refreshTimerTimer(); }); });
+
+    // Actions, in list order.
+    auto makeAction = [this](const char* name, const QString& caption) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        addAction(a);
+        return a;
+    };
+    ActionExit = makeAction("ActionExit", QStringLiteral("Exit"));
+    ActionSettings = makeAction("ActionSettings", QStringLiteral("Settings (F8)"));
+    ActionSettings->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::CTRL | Qt::Key_8)});
+    ActionMonitor = makeAction("ActionMonitor", QStringLiteral("Monitor"));
+    ActionMonitor->setIconText(QStringLiteral("Monitor (F2)"));
+    ActionMonitor->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_2)});
+    ActionHistory = makeAction("ActionHistory", QStringLiteral("History"));
+    ActionHistory->setIconText(QStringLiteral("History (F3)"));
+    ActionHistory->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_3)});
+    ActionFullContent = makeAction("ActionFullContent", QStringLiteral("Full Content"));
+    ActionNotCompletedOnly = makeAction("ActionNotCompletedOnly", QStringLiteral("Not Completed Only"));
+    ActionSortByTime = makeAction("ActionSortByTime", QStringLiteral("Sort By Time"));
+    ActionSortByWaiter = makeAction("ActionSortByWaiter", QStringLiteral("Sort By Waiter"));
+    ActionSortByTable = makeAction("ActionSortByTable", QStringLiteral("Sort By Table"));
+    ActionSortByInvent = makeAction("ActionSortByInvent", QStringLiteral("Sort By Inventory"));
+
+    auto makeGroup = [this](std::initializer_list<QAction*> actions, QAction* selected) {
+        auto* g = new QActionGroup(this);
+        g->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+        for (QAction* a : actions) {
+            a->setCheckable(true);
+            g->addAction(a);
+        }
+        selected->setChecked(true);
+        return g;
+    };
+    viewGroup = makeGroup({ActionMonitor, ActionHistory}, ActionMonitor);
+    contentGroup = makeGroup({ActionFullContent, ActionNotCompletedOnly}, ActionNotCompletedOnly);
+    sortGroup = makeGroup({ActionSortByTime, ActionSortByWaiter, ActionSortByTable, ActionSortByInvent},
+                          ActionSortByTime);
+
+    connect(ActionExit, &QAction::triggered, this, [this] { guarded([this] { ActionExitExecute(); }); });
+    connect(ActionSettings, &QAction::triggered, this,
+            [this] { guarded([this] { ActionSettingsExecute(); }); });
+    connect(ActionMonitor, &QAction::triggered, this,
+            [this] { guarded([this] { selectView(ActionMonitor); }); });
+    connect(ActionHistory, &QAction::triggered, this,
+            [this] { guarded([this] { selectView(ActionHistory); }); });
+    for (QAction* a : {ActionFullContent, ActionNotCompletedOnly, ActionSortByTime, ActionSortByWaiter,
+                       ActionSortByTable, ActionSortByInvent})
+        connect(a, &QAction::triggered, this, [this] { guarded([this] { reloadBons(); }); });
+
+    ActionSettingsBtn->setDefaultAction(ActionSettings);
+    ActionSettingsBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ActionSettingsBtn->setFixedSize(111, 40);
+    ActionSettingsBtn->setStyleSheet(QStringLiteral("QToolButton:pressed { background-color: gray; }"));
+
+    ActionMonitorBtn = addViewButton(ActionMonitor, 100, 3);
+    ActionHistoryBtn = addViewButton(ActionHistory, 100, 3);
+    ActionNotCompletedOnlyBtn = addViewButton(ActionNotCompletedOnly, 174, 20);
+    ActionFullContentBtn = addViewButton(ActionFullContent, 174, 3);
+    ActionSortByTimeBtn = addViewButton(ActionSortByTime, 140, 20);
+    ActionSortByWaiterBtn = addViewButton(ActionSortByWaiter, 140, 3);
+    ActionSortByTableBtn = addViewButton(ActionSortByTable, 140, 3);
+    ActionSortByInventBtn = addViewButton(ActionSortByInvent, 140, 3);
+    flowBox->addStretch(1);
+
+    qApp->installEventFilter(this);
+    refreshTimer->start();
+}
+
+// A grouped view button: follows its action (caption, checked, enabled, visible) and, hidden, takes no room.
+QToolButton* TmainF::addViewButton(QAction* action, int width, int leftMargin) {
+    auto* slot = new QWidget(FlowPanel1);
+    auto* box = new QHBoxLayout(slot);
+    box->setContentsMargins(leftMargin, 3, 3, 3);
+    auto* btn = new QToolButton(slot);
+    btn->setObjectName(action->objectName() + QStringLiteral("Btn"));
+    btn->setDefaultAction(action);
+    btn->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btn->setFixedSize(width, 40);
+    btn->setStyleSheet(QStringLiteral("QToolButton:checked { background-color: gray; }"));
+    box->addWidget(btn);
+    FlowPanel1->layout()->addWidget(slot);
+    slot->setVisible(action->isVisible());
+    connect(action, &QAction::visibleChanged, slot,
+            [slot, action] { slot->setVisible(action->isVisible()); });
+    return btn;
+}
+
+void TmainF::FormCreate() {
+    try {
+        // The error bar comes first, so that a failing first load is shown and logged there too.
+        TApplication::setExceptionHandler([this](const Exception& e) { handleException(this, e); });
+        setWindowTitle(TApplication::title());
+        qint32 width = 150;
+        if (!TryStrToInt(TcfgDMF::getCfgValue(QStringLiteral("column.width")), width))
+            width = 150;
+        renderFr->setColumnWidth(width);
+        updateActions();
+        reloadBons();
+        updateInventsLabel();
+    } catch (const std::exception& e) {
+        TApplication::handleException(e);
+    }
+    renderFr->contentP->setFocus();
+}
+
+template <class F> void TmainF::guarded(F&& work) {
+    TApplication::guarded(work);
+}
+
+void TmainF::FormKeyPress(QChar key) {
+    if (key >= u'0' && key <= u'9')
+        renderFr->numberCharPresssed(key);
+}
+
+void TmainF::ActionExitExecute() {
+    close();
+}
+
+void TmainF::ActionSettingsExecute() {
+    bool bexit = false;
+    TSettingsF::execute(bexit);
+    if (bexit) {
+        close();
+        return;
+    }
+    TcfgDMF::invalidate();
+    TmonitorDMF::invalidate();
+    updateActions();
+    reloadBons();
+    updateInventsLabel();
+}
+
+void TmainF::selectView(QAction* view) {
+    view->setChecked(true);
+    updateActions();
+    repaint();
+    reloadBons();
+}
+
+void TmainF::refreshTimerTimer() {
+    refreshTimer->stop();
+    try {
+        timeL->setText(timeOfDayText(Now()));
+        timeL->show();
+        repaint();
+        renderFr->checkNewBons();
+    } catch (...) {
+        refreshTimer->start();
+        throw;
+    }
+    refreshTimer->start();
+}
+
+void TmainF::msgTimerTimer() {
+    msgP->hide();
+    msgTimer->stop();
+}
+
+void TmainF::msgLClick() {
+    msgP->hide();
+}
+
+void TmainF::updateActions() {
+    const QList<QAction*> contentAndSort = {ActionNotCompletedOnly, ActionFullContent, ActionSortByTime,
+                                            ActionSortByWaiter,     ActionSortByTable, ActionSortByInvent};
+    for (QAction* a : contentAndSort)
+        a->setShortcuts(QList<QKeySequence>());
+    const bool monitor = ActionMonitor->isChecked();
+    const bool history = ActionHistory->isChecked();
+    ActionFullContent->setVisible(monitor);
+    ActionNotCompletedOnly->setVisible(monitor);
+    for (QAction* a : {ActionSortByTime, ActionSortByWaiter, ActionSortByTable, ActionSortByInvent})
+        a->setVisible(history);
+    const int fkeys[] = {Qt::Key_F4, Qt::Key_F5, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7};
+    const int digits[] = {Qt::Key_4, Qt::Key_5, Qt::Key_4, Qt::Key_5, Qt::Key_6, Qt::Key_7};
+    for (int i = 0; i < contentAndSort.size(); ++i) {
+        QAction* a = contentAndSort[i];
+        if (a->isVisible())
+            a->setShortcuts({QKeySequence(fkeys[i]), QKeySequence(Qt::CTRL | digits[i])});
+    }
+}
+
+void TmainF::reloadBons() {
+    TBonSort sort = bsTime;
+    if (ActionSortByWaiter->isChecked())
+        sort = bsWaiter;
+    else if (ActionSortByTable->isChecked())
+        sort = bsTable;
+    else if (ActionSortByInvent->isChecked())
+        sort = bsInvent;
+    const bool showEmpty = ActionHistory->isChecked();
+    const bool fullContent = ActionHistory->isChecked() || ActionFullContent->isChecked();
+    try {
+        renderFr->refreshData(TmonitorDMF::getBons(fullContent, showEmpty, sort));
+    } catch (...) {
+        renderFr->refreshData(newInterfaceList());
+        throw;
+    }
+}
+
+void TmainF::updateInventsLabel() {
+    inventsL->setText(TmonitorDMF::getSelectedInventNames());
+}
+
+void TmainF::customEvent(QEvent* event) {
+    if (event->type() == WM_RENDER_REFRESH) {
+        guarded([this] { reloadBons(); });
+        return;
+    }
+    QWidget::customEvent(event);
+}
+
+bool TmainF::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == msgP || watched == msgL) && event->type() == QEvent::MouseButtonRelease) {
+        guarded([this] { msgLClick(); });
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        // Key preview: seen once, at the widget that receives the key, before it handles it.
+        auto* w = static_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        if (w->window() == this && (w == focus || (focus == nullptr && w == this))) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+                ke->text().size() == 1)
+                guarded([this, ch = ke->text()[0]] { FormKeyPress(ch); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TmainF::handleException(QObject* /*sender*/, const Exception& e) {
+    if (dynamic_cast<const EAbort*>(&e))
+        return;
+    msgL->setText(e.message() + QStringLiteral("\r\n") + dateTimeText(Now()));
+    msgP->show();
+    if (layout())
+        layout()->activate();
+    QCoreApplication::processEvents();
+    try {
+        writeLog(e.message());
+    } catch (const Exception& logError) {
+        // The bar is all that is left to tell of it.
+        msgL->setText(msgL->text() + QStringLiteral("\r\n") + logError.message());
+    }
+    msgTimer->stop();
+    msgTimer->start();
+}
+
+QString TmainF::logFileName() {
+    if (!logFileOverride().isEmpty())
+        return logFileOverride();
+    return TvdkFileUtils::getAppFileNameInAppDir(QString(), QStringLiteral(".log"));
+}
+
+void TmainF::setLogFileName(const QString& fileName) {
+    logFileOverride() = fileName;
+}
+
+void TmainF::writeLog(const QString& message) {
+    const QString entry =
+        dateTimeText(Now()) + QStringLiteral("[error]: ") + message + QStringLiteral("\r\n");
+    const QString name = logFileName();
+    const QFileInfo info(name);
+    if (info.exists() && info.size() > LogSizeLimit)
+        // When the move fails the entry still goes to the end of the old log: nothing is lost.
+        TvdkFileUtils::renameFileArchiving(name);
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw EFileError(QStringLiteral("Cannot open the error log %1: %2").arg(name, file.errorString()));
+    const QByteArray bytes = utf16LittleEndian(entry);
+    if (file.write(bytes) != bytes.size())
+        throw EFileError(QStringLiteral("Cannot write the error log %1: %2").arg(name, file.errorString()));
+}
+
+QString TmainF::dateTimeText(TDateTime value) {
+    return formatDateTimeText(QStringLiteral("c"), value);
+}
+
+QString TmainF::timeOfDayText(TDateTime value) {
+    return formatDateTimeText(QStringLiteral("hh:nn:ss"), value);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Exceptions.h"
+#include "monitorDM.h"
+
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QTimer;
+class QToolButton;
+class TrenderFr;
+
+// The main window: the board, the production point names, the time of day, the view buttons, the settings
+// button and, at the bottom, the error bar.
+class TmainF : public QWidget {
+    Q_OBJECT
+public:
+    explicit TmainF(QWidget* parent = nullptr);
+    ~TmainF() override;
+
+    // The application's exception event: shows the message in the error bar and appends it to the log.
+    void handleException(QObject* sender, const Exception& e);
+    // Appends one entry to the error log.
+    void writeLog(const QString& message);
+
+    // The error log: beside the program, named like it with ".log"; tests point it elsewhere (empty: the
+    // default).
+    static QString logFileName();
+    static void setLogFileName(const QString& fileName);
+    // The log is moved aside before a write when it is larger than this.
+    static constexpr qint64 LogSizeLimit = 4000000;
+
+    // The default date-time text of the platform: short date, a blank, long time.
+    static QString dateTimeText(TDateTime value);
+    // The time of day as the time label shows it ("hh:nn:ss" with the system's time separator).
+    static QString timeOfDayText(TDateTime value);
+
+    QWidget* actionsP = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLabel* inventsL = nullptr;
+    QLabel* timeL = nullptr;
+    QToolButton* ActionSettingsBtn = nullptr;
+    QWidget* FlowPanel1 = nullptr;
+    QToolButton* ActionMonitorBtn = nullptr;
+    QToolButton* ActionHistoryBtn = nullptr;
+    QToolButton* ActionNotCompletedOnlyBtn = nullptr;
+    QToolButton* ActionFullContentBtn = nullptr;
+    QToolButton* ActionSortByTimeBtn = nullptr;
+    QToolButton* ActionSortByWaiterBtn = nullptr;
+    QToolButton* ActionSortByTableBtn = nullptr;
+    QToolButton* ActionSortByInventBtn = nullptr;
+    TrenderFr* renderFr = nullptr;
+    QWidget* msgP = nullptr;
+    QLabel* msgL = nullptr;
+    QTimer* msgTimer = nullptr;
+    QTimer* refreshTimer = nullptr;
+
+    QAction* ActionExit = nullptr;
+    QAction* ActionSettings = nullptr;
+    QAction* ActionMonitor = nullptr;
+    QAction* ActionHistory = nullptr;
+    QAction* ActionFullContent = nullptr;
+    QAction* ActionNotCompletedOnly = nullptr;
+    QAction* ActionSortByTime = nullptr;
+    QAction* ActionSortByWaiter = nullptr;
+    QAction* ActionSortByTable = nullptr;
+    QAction* ActionSortByInvent = nullptr;
+
+protected:
+    void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    QToolButton* addViewButton(QAction* action, int width, int leftMargin);
+    void FormCreate();
+    void FormKeyPress(QChar key);
+    void ActionExitExecute();
+    void ActionSettingsExecute();
+    void selectView(QAction* view);
+    void refreshTimerTimer();
+    void msgTimerTimer();
+    void msgLClick();
+    void updateActions();
+    void reloadBons();
+    void updateInventsLabel();
+    // Runs an event's work; what it raises goes to the error bar.
+    template <class F> void guarded(F&& work);
+
+    QActionGroup* viewGroup = nullptr;
+    QActionGroup* contentGroup = nullptr;
+    QActionGroup* sortGroup = nullptr;
+};

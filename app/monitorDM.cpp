@@ -1,0 +1,420 @@
+#include "monitorDM.h"
+
+#include "FindInvents.h"
+#include "FunctionalSettings.h"
+#include "Sound.h"
+#include "bon.h"
+#include "bonEditor.h"
+#include "cfgDM.h"
+#include "ifcobj.h"
+#include "selectDBAlias.h"
+
+#include <utility>
+
+namespace {
+
+TmonitorDMF* g_instance = nullptr;
+
+// Runs its action when the scope ends, also on an exception.
+template <class F> class TFinally {
+public:
+    explicit TFinally(F action) : FAction(std::move(action)) {}
+    ~TFinally() { FAction(); }
+    TFinally(const TFinally&) = delete;
+    TFinally& operator=(const TFinally&) = delete;
+
+private:
+    F FAction;
+};
+
+const int kMinPatchVersion = 49;
+
+// The columns of one ticket; the order of the columns is the ticket query's.
+const char* const kBonsSql = R"(select SB.ID_SMETKA_INVENT, SB.ID_SMETKA_HEAD, SB.ID_INVENT, SH.ID_OBJECT,
+  SB.BON_DATE, SB.BON_NUM, SH.SMETKA_DATE, SH.TABLE_NO, SH.SMETKA_NUM,
+  RU.USER_NAME_LONG as WAITER_NAME, I.INVENT_NAME, O.OBJECT_NAME, ST.TRANS_END as BON_START,
+  case when SB.STATUS < 0 then 1 else 0 end as IS_VOID
+from SMETKA_BON_INVENT SB
+  join SMETKA_HEAD SH on SH.ID_SMETKA_HEAD = SB.ID_SMETKA_HEAD
+  join SMETKA_TRANS ST on ST.ID_SMETKA_TRANS = SB.ID_SMETKA_TRANS
+  join RIGHT_USER RU on RU.USER_NAME = SH.USER_OWNER
+  join INVENT I on I.ID_INVENT = SB.ID_INVENT
+  join NOM_OBJECT O on O.ID_OBJECT = SH.ID_OBJECT
+where SB.ID_INVENT in (@INVENTS)
+order by @ORDER SB.ID_SMETKA_INVENT)";
+
+const char* const kBonSql = R"(select SB.ID_SMETKA_INVENT, SB.ID_SMETKA_HEAD, SB.ID_INVENT, SH.ID_OBJECT,
+  SB.BON_DATE, SB.BON_NUM, SH.SMETKA_DATE, SH.TABLE_NO, SH.SMETKA_NUM,
+  RU.USER_NAME_LONG as WAITER_NAME, I.INVENT_NAME, ST.TRANS_END as BON_START, O.OBJECT_NAME,
+  case when SB.STATUS < 0 then 1 else 0 end as IS_VOID
+from SMETKA_BON_INVENT SB
+  join SMETKA_HEAD SH on SH.ID_SMETKA_HEAD = SB.ID_SMETKA_HEAD
+  join SMETKA_TRANS ST on ST.ID_SMETKA_TRANS = SB.ID_SMETKA_TRANS
+  join RIGHT_USER RU on RU.USER_NAME = SH.USER_OWNER
+  join INVENT I on I.ID_INVENT = SB.ID_INVENT
+  join NOM_OBJECT O on O.ID_OBJECT = SH.ID_OBJECT
+where SB.ID_SMETKA_INVENT = :ID_SMETKA_INVENT)";
+
+// The names of a line's grouping modifiers, "" when it has none.
+#define ORDEVO_GROUP_NAME                                                                                    \
+    "coalesce((select cast(substring(list(GS.STOCK_NAME, ', ') from 1 for 255) as varchar(255))\n"           \
+    "    from SMETKA_MODIFFIER GM join STOCK GS on GS.ID_STOCK = GM.ID_STOCK\n"                              \
+    "    where GM.ID_MOD_SESSION = L.ID_MOD_SESSION and GM.ID_STOCK in (@GROUP_MODIFIERS)), '')"
+
+// Values shared by a line's own row and its modifier rows.
+#define ORDEVO_LINE_STATE                                                                                    \
+    "  case when SB.STATUS < 0 then L.QTY_VOID else L.QTY_POST end as QTY,\n"                                \
+    "  case when C.ID_SMETKA_LINE is null then 0 else 1 end as IS_COMPLETE,\n"                               \
+    "  case when L.STATUS < 0 then 1 else 0 end as IS_VOID,\n"                                               \
+    "  case when SB.STATUS < 0 then 1 else 0 end as IS_VOID_BON\n"
+
+#define ORDEVO_LINE_FROM                                                                                     \
+    "from SMETKA_LINE L\n"                                                                                   \
+    "  join SMETKA_BON_INVENT SB on SB.ID_SMETKA_INVENT = L.ID_SMETKA_BON\n"
+
+#define ORDEVO_LINE_COMPLETE "  left join SMETKA_LINE_COMPLETE C on C.ID_SMETKA_LINE = L.ID_SMETKA_LINE\n"
+
+// A modifier row shows " *" and the modifier's name, 30 characters in all.
+#define ORDEVO_MODIFIER_NAME "substring(' *' || MS.STOCK_NAME from 1 for 30)"
+
+// UNION ALL: two equal modifiers of one line are two rows.
+const char* const kBonContentSql =
+    "select " ORDEVO_GROUP_NAME " as GROUP_NAME,\n"
+    "  L.ID_SMETKA_LINE, 0 as IS_MODIFIER, S.POS_CODE, S.STOCK_NAME,\n" ORDEVO_LINE_STATE ORDEVO_LINE_FROM
+    "  join STOCK S on S.ID_STOCK = L.ID_STOCK\n" ORDEVO_LINE_COMPLETE
+    "where L.ID_SMETKA_BON = :ID_SMETKA_BON\n"
+    "union all\n"
+    "select " ORDEVO_GROUP_NAME ",\n"
+    "  L.ID_SMETKA_LINE, 1, MS.POS_CODE, " ORDEVO_MODIFIER_NAME ",\n" ORDEVO_LINE_STATE ORDEVO_LINE_FROM
+    "  join SMETKA_MODIFFIER M on M.ID_MOD_SESSION = L.ID_MOD_SESSION\n"
+    "  left join STOCK MS on MS.ID_STOCK = M.ID_STOCK\n" ORDEVO_LINE_COMPLETE
+    "where L.ID_SMETKA_BON = :ID_SMETKA_BON and M.ID_STOCK not in (@GROUP_MODIFIERS)\n"
+    "order by 1, 2, 3";
+
+const char* const kBonLinesSql =
+    "select L.ID_SMETKA_LINE, 0 as IS_MODIFIER, S.POS_CODE, S.STOCK_NAME,\n" ORDEVO_LINE_STATE
+        ORDEVO_LINE_FROM "  join STOCK S on S.ID_STOCK = L.ID_STOCK\n" ORDEVO_LINE_COMPLETE
+    "where L.ID_SMETKA_BON = :ID_SMETKA_BON\n"
+    "union all\n"
+    "select L.ID_SMETKA_LINE, 1, MS.POS_CODE, " ORDEVO_MODIFIER_NAME ",\n" ORDEVO_LINE_STATE ORDEVO_LINE_FROM
+    "  join SMETKA_MODIFFIER M on M.ID_MOD_SESSION = L.ID_MOD_SESSION\n"
+    "  left join STOCK MS on MS.ID_STOCK = M.ID_STOCK\n" ORDEVO_LINE_COMPLETE
+    "where L.ID_SMETKA_BON = :ID_SMETKA_BON\n"
+    "order by 1, 2";
+
+#undef ORDEVO_GROUP_NAME
+#undef ORDEVO_LINE_STATE
+#undef ORDEVO_LINE_FROM
+#undef ORDEVO_LINE_COMPLETE
+#undef ORDEVO_MODIFIER_NAME
+
+const char* const kInventsSql = "select ID_INVENT, INVENT_NAME from INVENT order by INVENT_NAME";
+const char* const kModifiersSql =
+    "select ID_STOCK, STOCK_NAME from STOCK where IS_MODIFIER = 1 and IS_USE = 1 order by STOCK_NAME";
+const char* const kPatchVersionSql = "select INFO_VALUE from SYSTEM_INFO where INFO_KEY = 'PATCH_VERSION'";
+
+const char* const kLineCompleteProc = "SMETKA_LINE_COMPLETE_MODIFY";
+
+QString orderText(TBonSort bonSort) {
+    switch (bonSort) {
+    case bsTime:
+        return QStringLiteral("ST.TRANS_END,");
+    case bsWaiter:
+        return QStringLiteral("RU.USER_NAME_LONG,");
+    case bsTable:
+        return QStringLiteral("SH.TABLE_NO,");
+    case bsInvent:
+        return QStringLiteral("I.INVENT_NAME,");
+    }
+    return QString();
+}
+
+void playSetting(const char* key) {
+    const QString file = TcfgDMF::getCfgValue(QString::fromLatin1(key));
+    if (!file.isEmpty())
+        PlaySoundFile(file);
+}
+
+} // namespace
+
+TmonitorDMF::TmonitorDMF()
+    : saveTransaction(&dbConn), loadTransaction(&dbConn), getBonsQ(&dbConn, &loadTransaction),
+      getInventsQ(&dbConn, &loadTransaction), getBonContentQ(&dbConn, &loadTransaction),
+      getModifiersQ(&dbConn, &loadTransaction), getBonQ(&dbConn, &loadTransaction),
+      getBonLinesQ(&dbConn, &loadTransaction), bonLineCompleteSP(&dbConn, &saveTransaction),
+      getPatchVersionQ(&dbConn, &loadTransaction) {
+    dbConn.DefaultTransaction = &loadTransaction;
+    dbConn.DefaultUpdateTransaction = &saveTransaction;
+    dbConn.AutoReconnect = false;
+
+    // The texts are set once; each run only changes macros and parameters, so prepared statements are kept.
+    getBonsQ.setSQL(QString::fromLatin1(kBonsSql));
+    getInventsQ.setSQL(QString::fromLatin1(kInventsSql));
+    getBonContentQ.setSQL(QString::fromLatin1(kBonContentSql));
+    getModifiersQ.setSQL(QString::fromLatin1(kModifiersSql));
+    getBonQ.setSQL(QString::fromLatin1(kBonSql));
+    getBonLinesQ.setSQL(QString::fromLatin1(kBonLinesSql));
+    getPatchVersionQ.setSQL(QString::fromLatin1(kPatchVersionSql));
+
+    g_instance = this;
+}
+
+TmonitorDMF::~TmonitorDMF() {
+    if (g_instance == this)
+        g_instance = nullptr;
+    dbConn.Close();
+}
+
+TmonitorDMF* TmonitorDMF::instance() {
+    return g_instance;
+}
+
+TmonitorDMF& TmonitorDMF::self() {
+    if (!g_instance)
+        throw Exception(QStringLiteral("The ticket source has not been created"));
+    return *g_instance;
+}
+
+// --- connection -------------------------------------------------------------------------------------------
+
+void TmonitorDMF::ensureConnected() {
+    if (dbConn.Connected()) {
+        try {
+            loadTransaction.StartTransaction();
+            loadTransaction.Rollback();
+            return;
+        } catch (...) {
+            // A dropped connection is replaced without a word; only a failing reconnect is reported.
+            dbConn.Close();
+        }
+    }
+    connect();
+}
+
+void TmonitorDMF::connect() {
+    dbConn.Close();
+    dbConn.UseLoginPrompt = false;
+    dbConn.SQLDialect = 3;
+    dbConn.LibraryName = QStringLiteral("libfbclient.so.2");
+    dbConn.RoleName.clear();
+    dbConn.DatabaseName = TselectDBAliasF::getConnectionString();
+    dbConn.UserName = TcfgDMF::getRemoteCfgValue(QStringLiteral("db.system.user"));
+    dbConn.Password = TcfgDMF::getRemoteCfgValue(QStringLiteral("db.system.password"));
+    dbConn.Open();
+
+    try {
+        TFinally rollback([this] { loadTransaction.Rollback(); });
+        loadTransaction.StartTransaction();
+        QString text;
+        {
+            TFinally close([this] { getPatchVersionQ.Close(); });
+            getPatchVersionQ.ExecQuery();
+            if (!getPatchVersionQ.Eof())
+                text = getPatchVersionQ.FieldByName(QStringLiteral("INFO_VALUE")).AsString();
+        }
+        qint32 level = -1;
+        if (!TryStrToInt(text, level))
+            level = -1;
+        if (level < kMinPatchVersion)
+            throw Exception(
+                QStringLiteral("Minimum Tolvane Quenlark patch required is 49, but %1 found!").arg(level));
+    } catch (...) {
+        dbConn.Close();
+        throw;
+    }
+
+    bonLineCompleteSP.setStoredProcName(QString());
+    try {
+        setProcedure();
+    } catch (const std::exception&) {
+        // Left unset: reads work without the procedure, and the write sets it again and reports its error.
+    }
+}
+
+void TmonitorDMF::setProcedure() {
+    bonLineCompleteSP.setStoredProcName(QString::fromLatin1(kLineCompleteProc));
+}
+
+// --- class-level operations -------------------------------------------------------------------------------
+
+void TmonitorDMF::start() {
+    TmonitorDMF& m = self();
+    m.ensureConnected();
+    TFindInventsF::checkInvents();
+    TFunctionalSettingsF::checkSettings();
+    m.FStarted = true;
+}
+
+bool TmonitorDMF::isStarted() {
+    return g_instance && g_instance->FStarted;
+}
+
+void TmonitorDMF::invalidate() {
+    TmonitorDMF& m = self();
+    m.dbConn.Close();
+    m.FReadedBonIds.clear();
+    m.FFirestBonsLoaded = false;
+    m.FLastBonIds.clear();
+    m.FLastBonIdsWarnings.clear();
+    m.FLastBonIdsWarningsCritical.clear();
+}
+
+QString TmonitorDMF::idListMacro(const QString& setting) {
+    QString result = QStringLiteral("-1");
+    for (const QString& element : setting.split(QLatin1Char(','))) {
+        qint32 id = 0;
+        // Written back from the number, so nothing but digits and a sign reaches the SQL text.
+        if (TryStrToInt(element, id))
+            result += QLatin1Char(',') + QString::number(id);
+    }
+    return result;
+}
+
+IInterfaceList TmonitorDMF::getBons(bool fullContent, bool showEmpty, TBonSort bonSort) {
+    TmonitorDMF& m = self();
+    m.ensureConnected();
+    IInterfaceList list = newInterfaceList();
+    {
+        m.loadTransaction.StartTransaction();
+        TFinally rollback([&m] { m.loadTransaction.Rollback(); });
+        m.getBonsQ.setMacro(QStringLiteral("ORDER"), QString());
+        m.getBonsQ.setMacro(QStringLiteral("ORDER"), orderText(bonSort));
+        m.getBonsQ.setMacro(QStringLiteral("INVENTS"),
+                            idListMacro(TcfgDMF::getCfgValue(QStringLiteral("selected_invents"))));
+        m.getBonsQ.ExecQuery();
+        TFinally close([&m] { m.getBonsQ.Close(); });
+        const bool firstLoad = !m.FFirestBonsLoaded;
+        while (!m.getBonsQ.Eof()) {
+            std::shared_ptr<TBon> bon =
+                TBon::create(list->Count() + 1, m.getBonsQ, &m.getBonContentQ, fullContent);
+            IBon& b = *bon;
+            if (showEmpty || !b.isComplete())
+                list->Add(std::shared_ptr<IBon>(bon));
+            if (firstLoad)
+                m.FReadedBonIds.insert(b.getId());
+            m.getBonsQ.Next();
+        }
+    }
+    if (!m.FFirestBonsLoaded) {
+        checkNewBons(list);
+        m.FFirestBonsLoaded = true;
+    }
+    return list;
+}
+
+IBonEditorPtr TmonitorDMF::getBonEditor(int id) {
+    TmonitorDMF& m = self();
+    m.ensureConnected();
+    m.loadTransaction.StartTransaction();
+    TFinally rollback([&m] { m.loadTransaction.Rollback(); });
+    m.getBonQ.ParamByName(QStringLiteral("ID_SMETKA_INVENT")).setAsInteger(id);
+    m.getBonQ.ExecQuery();
+    TFinally close([&m] { m.getBonQ.Close(); });
+    if (m.getBonQ.Eof())
+        throw Exception(QStringLiteral("No bon found with id = ") + QString::number(id));
+    return TBonEditor::create(1, m.getBonQ, &m.getBonLinesQ);
+}
+
+void TmonitorDMF::enumerate(TpFIBQuery& query, TStrings& list) {
+    list.Clear();
+    ensureConnected();
+    loadTransaction.StartTransaction();
+    TFinally rollback([this] { loadTransaction.Rollback(); });
+    query.ExecQuery();
+    TFinally close([&query] { query.Close(); });
+    while (!query.Eof()) {
+        list.Add(query.Fields(0).AsString() + QLatin1Char('=') + query.Fields(1).AsString());
+        query.Next();
+    }
+}
+
+void TmonitorDMF::enumerateInvents(TStrings& list) {
+    TmonitorDMF& m = self();
+    m.enumerate(m.getInventsQ, list);
+}
+
+void TmonitorDMF::enumerateModifiers(TStrings& list) {
+    TmonitorDMF& m = self();
+    m.enumerate(m.getModifiersQ, list);
+}
+
+QString TmonitorDMF::getSelectedInventNames() {
+    QString result;
+    TStringList invents;
+    enumerateInvents(invents);
+    const QStringList words =
+        TcfgDMF::getCfgValue(QStringLiteral("selected_invents")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        const QString name = invents.Values(word);
+        if (name.isEmpty())
+            continue;
+        if (!result.isEmpty())
+            result += QStringLiteral(", ");
+        result += name;
+    }
+    return result;
+}
+
+bool TmonitorDMF::isBonReaded(int id) {
+    TmonitorDMF& m = self();
+    return m.FReadedBonIds.count(id) != 0;
+}
+
+void TmonitorDMF::markBonReaded(int id) {
+    self().FReadedBonIds.insert(id);
+}
+
+void TmonitorDMF::setLineComplete(int id, bool isComplete) {
+    TmonitorDMF& m = self();
+    if (m.bonLineCompleteSP.StoredProcName().isEmpty())
+        m.setProcedure();
+    m.saveTransaction.StartTransaction();
+    try {
+        m.bonLineCompleteSP.ParamByName(QStringLiteral("ID_SMETKA_LINE")).setAsInteger(id);
+        m.bonLineCompleteSP.ParamByName(QStringLiteral("IS_COMPLETE")).setAsInteger(isComplete ? 1 : 0);
+        m.bonLineCompleteSP.ExecProc();
+        m.saveTransaction.Commit();
+    } catch (...) {
+        m.saveTransaction.Rollback();
+        throw;
+    }
+}
+
+// --- new-ticket check -------------------------------------------------------------------------------------
+
+void TmonitorDMF::checkNewBons(const IInterfaceList& bons) {
+    TmonitorDMF& m = self();
+    bool newBon = false;
+    bool newWarning = false;
+    bool newWarningCritical = false;
+    const bool compare = m.FFirestBonsLoaded;
+    if (bons) {
+        for (const IInterfacePtr& item : *bons) {
+            std::shared_ptr<IBon> bon;
+            castInterface(item, IBon::IID, bon);
+            if (!bon)
+                continue;
+            const int id = bon->getId();
+            const bool warning = bon->isWarning();
+            const bool critical = bon->isWarningCritical();
+            // insert() tells whether the id is new to the set: the test and the record in one step.
+            if (m.FLastBonIds.insert(id).second && compare)
+                newBon = true;
+            if (warning && m.FLastBonIdsWarnings.insert(id).second && compare)
+                newWarning = true;
+            if (critical && m.FLastBonIdsWarningsCritical.insert(id).second && compare)
+                newWarningCritical = true;
+        }
+    }
+    m.playNewSounds(newBon, newWarning, newWarningCritical);
+}
+
+void TmonitorDMF::playNewSounds(bool newBon, bool newWarning, bool newWarningCritical) {
+    // Each sound cuts the one before it short, so the most urgent kind is started last.
+    if (newBon)
+        playSetting("sound.new_bon");
+    if (newWarning)
+        playSetting("sound.new_warning");
+    if (newWarningCritical)
+        playSetting("sound.new_warning_critical");
+}

@@ -1,0 +1,196 @@
+#include "selectDBAlias.h"
+
+#include "Application.h"
+#include "DialogLook.h"
+#include "Exceptions.h"
+#include "Strings.h"
+#include "cfgDM.h"
+#include "cxTreeList.h"
+#include "monitorDM.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kDatabasesNode = "common.databases";
+}
+
+TselectDBAliasF::TselectDBAliasF(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("selectDBAliasF"));
+    setWindowTitle(QStringLiteral("Select Database"));
+    Panel1 = applyDialogLook(this, QSize(611, 613));
+
+    Label1 = new QLabel(QStringLiteral("Select Database"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+
+    dataG = new TcxTreeList(Panel1);
+    dataG->setObjectName(QStringLiteral("dataG"));
+    dataGKey = dataG->addColumn(QStringLiteral("dataGKey"));
+    dataG->setSortKeys({{dataGKey, Qt::AscendingOrder}});
+    dataG->viewport()->installEventFilter(this);
+
+    Panel2 = new QWidget(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    okBtn = makeOkButton(Panel2);
+    cancelBtn = makeCancelButton(Panel2);
+    auto* buttons = new QHBoxLayout(Panel2);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(6);
+    buttons->addStretch(1);
+    buttons->addWidget(okBtn);
+    buttons->addWidget(cancelBtn);
+
+    ActionUp = new QAction(QStringLiteral("Up"), this);
+    ActionUp->setObjectName(QStringLiteral("ActionUp"));
+    ActionUp->setShortcut(QKeySequence(Qt::Key_Up));
+    ActionDown = new QAction(QStringLiteral("Down"), this);
+    ActionDown->setObjectName(QStringLiteral("ActionDown"));
+    ActionDown->setShortcut(QKeySequence(Qt::Key_Down));
+    addAction(ActionUp);
+    addAction(ActionDown);
+
+    FlowPanel1 = new QWidget(Panel1);
+    FlowPanel1->setObjectName(QStringLiteral("FlowPanel1"));
+    cxButton1 = makeActionButton(ActionUp, FlowPanel1);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    cxButton2 = makeActionButton(ActionDown, FlowPanel1);
+    cxButton2->setObjectName(QStringLiteral("cxButton2"));
+    auto* arrows = new QVBoxLayout(FlowPanel1);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(6);
+    arrows->addWidget(cxButton1);
+    arrows->addWidget(cxButton2);
+    arrows->addStretch(1);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(16);
+    middle->addWidget(dataG, 1);
+    middle->addWidget(FlowPanel1);
+
+    auto* layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(6);
+    layout->addWidget(Label1);
+    layout->addLayout(middle, 1);
+    layout->addSpacing(10);
+    layout->addWidget(Panel2);
+
+    connect(okBtn, &QPushButton::clicked, this, [this] { okBtnClick(); });
+    connect(ActionUp, &QAction::triggered, this, [this] { ActionUpExecute(); });
+    connect(ActionDown, &QAction::triggered, this, [this] { ActionDownExecute(); });
+
+    setTabOrder(dataG, okBtn);
+    setTabOrder(okBtn, cancelBtn);
+    setTabOrder(cancelBtn, cxButton1);
+    setTabOrder(cxButton1, cxButton2);
+    dataG->setFocus();
+}
+
+TselectDBAliasF::~TselectDBAliasF() = default;
+
+QString TselectDBAliasF::getConnectionAlias() {
+    const QString alias = TcfgDMF::getCfgValue(QStringLiteral("alias"));
+    if (!alias.isEmpty() || TmonitorDMF::isStarted())
+        return alias;
+    {
+        TselectDBAliasF dialog;
+        dialog.loadData();
+        if (dialog.exec() != QDialog::Accepted)
+            Abort();
+    }
+    return TcfgDMF::getCfgValue(QStringLiteral("alias"));
+}
+
+QString TselectDBAliasF::getConnectionString() {
+    const QString alias = getConnectionAlias();
+    if (alias.isEmpty())
+        Abort();
+    return TcfgDMF::getRemoteCfgValue(QStringLiteral("common.databases.") + alias +
+                                      QStringLiteral(".fibdbpDatabase"));
+}
+
+void TselectDBAliasF::execute() {
+    TselectDBAliasF dialog;
+    dialog.loadData();
+    dialog.exec();
+}
+
+bool TselectDBAliasF::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        TApplication::guarded([this] { FormActivate(); });
+    return QDialog::event(event);
+}
+
+bool TselectDBAliasF::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dataG->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        dataGDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TselectDBAliasF::loadData() {
+    TStringList aliases;
+    dataG->BeginUpdate();
+    try {
+        TcfgDMF::enumerateNodes(QString::fromLatin1(kDatabasesNode), aliases);
+        for (int i = 0; i < aliases.Count(); ++i)
+            dataG->setCellText(dataG->addRow(), dataGKey, aliases[i]);
+    } catch (...) {
+        dataG->EndUpdate();
+        throw;
+    }
+    dataG->EndUpdate();
+}
+
+void TselectDBAliasF::FormActivate() {
+    if (dataG->rowCount() > 0)
+        dataG->setFocusedRow(0);
+    const QString alias = TcfgDMF::getCfgValue(QStringLiteral("alias"));
+    for (int i = 0; i < dataG->rowCount(); ++i)
+        if (dataG->cellText(i, dataGKey) == alias) {
+            dataG->setFocusedRow(i);
+            break;
+        }
+}
+
+void TselectDBAliasF::okBtnClick() {
+    try {
+        validate();
+        saveData();
+        accept();
+    } catch (const std::exception& e) {
+        TApplication::handleException(e);
+    }
+}
+
+void TselectDBAliasF::dataGDblClick() {
+    okBtn->click();
+}
+
+void TselectDBAliasF::ActionUpExecute() {
+    dataG->moveFocus(-1);
+    dataG->setFocus();
+}
+
+void TselectDBAliasF::ActionDownExecute() {
+    dataG->moveFocus(+1);
+    dataG->setFocus();
+}
+
+void TselectDBAliasF::validate() {
+    if (dataG->focusedRow() < 0)
+        throw Exception(QStringLiteral("No database selected!"));
+}
+
+void TselectDBAliasF::saveData() {
+    TcfgDMF::setCfgValue(QStringLiteral("alias"), dataG->cellText(dataG->focusedRow(), dataGKey));
+}

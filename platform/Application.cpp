@@ -1,0 +1,111 @@
+#include "Application.h"
+
+#include <QMessageBox>
+#include <QStyleFactory>
+
+namespace {
+QString& titleStorage() {
+    static QString title = QStringLiteral("Ordevo");
+    return title;
+}
+
+TApplication::ExceptionHandler& handlerStorage() {
+    static TApplication::ExceptionHandler handler;
+    return handler;
+}
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The classic look, without visual styles.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+        setStyle(style);
+}
+
+TApplication::~TApplication() {
+    handlerStorage() = nullptr;
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        handleException(e);
+    } catch (...) {
+        handleException(Exception(QStringLiteral("Unknown exception")));
+    }
+    return false;
+}
+
+QString TApplication::title() {
+    return titleStorage();
+}
+
+void TApplication::setTitle(const QString& title) {
+    titleStorage() = title;
+}
+
+void TApplication::setExceptionHandler(ExceptionHandler handler) {
+    handlerStorage() = std::move(handler);
+}
+
+bool TApplication::hasExceptionHandler() {
+    return bool(handlerStorage());
+}
+
+QString TApplication::messageOf(const std::exception& e) {
+    if (auto* ex = dynamic_cast<const Exception*>(&e))
+        return ex->message();
+    return QString::fromUtf8(e.what());
+}
+
+QString TApplication::messageBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void TApplication::handleException(const std::exception& e) {
+    if (dynamic_cast<const EAbort*>(&e))
+        return;
+    try {
+        // Copy: the handler may unhook itself while it runs.
+        ExceptionHandler handler = handlerStorage();
+        if (handler) {
+            if (auto* ex = dynamic_cast<const Exception*>(&e))
+                handler(*ex);
+            else
+                handler(Exception(messageOf(e)));
+            return;
+        }
+    } catch (const EAbort&) {
+        return;
+    } catch (const std::exception& inner) {
+        // A failing handler must not lose the error: show both as the platform would.
+        showException(inner);
+    } catch (...) {
+    }
+    showException(e);
+}
+
+bool TApplication::guarded(const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        handleException(e);
+    } catch (...) {
+        handleException(Exception(QStringLiteral("Unknown exception")));
+    }
+    return false;
+}
+
+void TApplication::showException(const std::exception& e) {
+    if (dynamic_cast<const EAbort*>(&e))
+        return;
+    try {
+        QMessageBox box(QMessageBox::Critical, title(), messageBoxText(messageOf(e)), QMessageBox::Ok);
+        box.exec();
+    } catch (...) {
+        // Nothing is left to show it with.
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Exceptions.h"
+
+#include <QApplication>
+#include <QString>
+#include <exception>
+#include <functional>
+
+// The application object. Every exception that leaves an event handler is caught in notify and never
+// crosses the event loop: the silent abort passes without a word; any other goes to the hooked handler
+// when one is set (the main window's error bar), else to a message box.
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    using ExceptionHandler = std::function<void(const Exception&)>;
+
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The application title ("Ordevo"): caption of the message boxes and of the main window.
+    static QString title();
+    static void setTitle(const QString& title);
+
+    // The handler that receives every exception but the silent abort; an empty function unhooks it.
+    static void setExceptionHandler(ExceptionHandler handler);
+    static bool hasExceptionHandler();
+
+    // The dispatch of notify, for code that catches on its own (paint events, the main block).
+    // Never raises.
+    static void handleException(const std::exception& e);
+    // Catches whatever the function raises and hands it to handleException; true when nothing was raised.
+    static bool guarded(const std::function<void()>& action);
+
+    // The standard message box: the title as caption, an error icon, one OK button.
+    static void showException(const std::exception& e);
+    // The message as the message box shows it: a full stop is appended when the last character's code
+    // lies above that of ".".
+    static QString messageBoxText(const QString& message);
+    // The text of any exception: the message of an Exception, what() of any other.
+    static QString messageOf(const std::exception& e);
+};

@@ -1,0 +1,139 @@
+#include "DialogLook.h"
+
+#include "Fonts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QStyle* classicStyle() {
+    static QStyle* style = nullptr;
+    if (!style) {
+        if (QApplication::style() &&
+            QApplication::style()->name().compare(u"windows", Qt::CaseInsensitive) == 0)
+            return QApplication::style();
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style)
+            style->setParent(qApp);
+    }
+    return style;
+}
+
+// Centres the dialog and gives late-added controls the classic style each time it is shown.
+class DialogLookFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto* w = static_cast<QWidget*>(watched);
+            applyClassicStyle(w);
+            centreOnDesktop(w);
+        }
+        return false;
+    }
+};
+} // namespace
+
+QColor dialogFrameColor() {
+    return QColor(95, 88, 73);
+}
+
+QColor buttonFaceColor() {
+    return QApplication::palette().color(QPalette::Active, QPalette::Button);
+}
+
+QFont dialogFont() {
+    registerTahoma();
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(16);
+    return font;
+}
+
+void centreOnDesktop(QWidget* window) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !window)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(area.x() + (area.width() - size.width()) / 2,
+                 area.y() + (area.height() - size.height()) / 2);
+}
+
+void applyClassicStyle(QWidget* widget) {
+    QStyle* style = classicStyle();
+    if (!style || !widget)
+        return;
+    if (widget->style() != style)
+        widget->setStyle(style);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (child->style() != style)
+            child->setStyle(style);
+}
+
+QWidget* applyDialogLook(QDialog* dialog, const QSize& clientSize) {
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dialog->setFont(dialogFont());
+
+    QPalette framePalette = dialog->palette();
+    framePalette.setColor(QPalette::Window, dialogFrameColor());
+    dialog->setPalette(framePalette);
+    dialog->setAutoFillBackground(true);
+
+    auto* panel = new QWidget(dialog);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    QPalette panelPalette = QApplication::palette();
+    panelPalette.setColor(QPalette::Window, buttonFaceColor());
+    panel->setPalette(panelPalette);
+    panel->setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    layout->addWidget(panel);
+
+    if (clientSize.isValid())
+        dialog->resize(clientSize);
+    dialog->installEventFilter(new DialogLookFilter(dialog));
+    applyClassicStyle(dialog);
+    return panel;
+}
+
+QPushButton* makeOkButton(QWidget* parent) {
+    auto* button = new QPushButton(QStringLiteral("OK"), parent);
+    button->setObjectName(QStringLiteral("okBtn"));
+    button->setFixedSize(kDialogButtonWidth, kDialogButtonHeight);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    button->setDefault(true);
+    return button;
+}
+
+QPushButton* makeCancelButton(QWidget* parent) {
+    auto* button = new QPushButton(QStringLiteral("Cancel (Esc)"), parent);
+    button->setObjectName(QStringLiteral("cancelBtn"));
+    button->setFixedSize(kDialogButtonWidth, kDialogButtonHeight);
+    button->setShortcut(QKeySequence(Qt::Key_Escape));
+    QObject::connect(button, &QPushButton::clicked, button, [button] {
+        if (auto* dialog = qobject_cast<QDialog*>(button->window()))
+            dialog->reject();
+    });
+    return button;
+}
+
+QToolButton* makeActionButton(QAction* action, QWidget* parent, const QSize& size) {
+    auto* button = new QToolButton(parent);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFixedSize(size);
+    return button;
+}

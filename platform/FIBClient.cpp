@@ -1,0 +1,456 @@
+// The Firebird client library, loaded by name at run time, and the conversion of values to and from
+// the client's message buffers.
+#include "FIBClient.h"
+
+#include <QHash>
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <limits>
+
+namespace fibclient {
+
+namespace {
+
+const int kDaysFrom1858To1899 = 15018; // ISC dates count from 17 November 1858
+const qint64 kMSecsPerDay = 86400000;
+
+qint64 pow10i(int n) {
+    qint64 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+[[noreturn]] void overflow() {
+    throw EFIBError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation"), -802,
+                    335544321);
+}
+
+[[noreturn]] void truncation() {
+    throw EFIBError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
+                                   "-string right truncation"),
+                    -802, 335544321);
+}
+
+TDateTime fromIsc(ISC_DATE date, ISC_TIME time) {
+    return static_cast<double>(date - kDaysFrom1858To1899) + static_cast<double>(time) / (kMSecsPerDay * 10.0);
+}
+
+void toIsc(TDateTime v, ISC_DATE& date, ISC_TIME& time) {
+    const qint64 total = std::llround(v * static_cast<double>(kMSecsPerDay));
+    qint64 days = total / kMSecsPerDay;
+    qint64 ms = total % kMSecsPerDay;
+    if (ms < 0) {
+        ms += kMSecsPerDay;
+        --days;
+    }
+    date = static_cast<ISC_DATE>(days + kDaysFrom1858To1899);
+    time = static_cast<ISC_TIME>(ms * 10);
+}
+
+// Exact decimal text ("-12.345") as an integer at the given scale (rounded half away from zero); false when
+// it is no such number.
+bool parseDecimal(const QString& text, int scale, qint64& out) {
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        negative = t[i++] == QLatin1Char('-');
+    __int128 v = 0;
+    int digits = 0;
+    int fracDigits = 0;
+    int firstDropped = -1;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char16_t ch = t[i].unicode();
+        if (ch == u'.' && !point) {
+            point = true;
+            continue;
+        }
+        if (ch < u'0' || ch > u'9')
+            return false;
+        ++digits;
+        const int d = ch - u'0';
+        if (!point) {
+            v = v * 10 + d;
+        } else if (fracDigits < -scale) {
+            v = v * 10 + d;
+            ++fracDigits;
+        } else if (firstDropped < 0) {
+            firstDropped = d;
+        }
+        if (v > (static_cast<__int128>(1) << 100))
+            overflow();
+    }
+    if (digits == 0)
+        return false;
+    for (int k = fracDigits; k < -scale; ++k)
+        v *= 10;
+    if (firstDropped >= 5)
+        v += 1;
+    if (negative)
+        v = -v;
+    if (v > std::numeric_limits<qint64>::max() || v < std::numeric_limits<qint64>::min())
+        overflow();
+    out = static_cast<qint64>(v);
+    return true;
+}
+
+// A value as an integer at the scale of a column.
+qint64 scaledInteger(const TFIBValue& v, int scale) {
+    switch (v.kind()) {
+    case TFIBValue::kInt: {
+        const int shift = v.scale() - scale;
+        if (shift >= 0) {
+            const __int128 r = static_cast<__int128>(v.rawInt()) * pow10i(shift);
+            if (r > std::numeric_limits<qint64>::max() || r < std::numeric_limits<qint64>::min())
+                overflow();
+            return static_cast<qint64>(r);
+        }
+        const qint64 d = pow10i(-shift);
+        const qint64 q = v.rawInt() / d;
+        const qint64 rest = v.rawInt() % d;
+        if (2 * (rest < 0 ? -rest : rest) >= d)
+            return v.rawInt() < 0 ? q - 1 : q + 1;
+        return q;
+    }
+    case TFIBValue::kText: {
+        qint64 r = 0;
+        if (parseDecimal(v.AsString(), scale, r))
+            return r;
+        bool ok = false;
+        const double d = v.AsString().trimmed().toDouble(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(v.AsString()));
+        const double s = std::round(d * static_cast<double>(pow10i(-scale)));
+        if (!std::isfinite(s) || std::fabs(s) > 9.2e18)
+            overflow();
+        return static_cast<qint64>(s);
+    }
+    default: {
+        const double s = std::round(v.AsFloat() * static_cast<double>(pow10i(-scale)));
+        if (!std::isfinite(s) || std::fabs(s) > 9.2e18)
+            overflow();
+        return static_cast<qint64>(s);
+    }
+    }
+}
+
+// Parameters as text: dates in the form the server reads back.
+QByteArray textOf(const TFIBValue& v) {
+    if (v.kind() == TFIBValue::kDateTime) {
+        int y, mo, d, h, mi, s, ms;
+        DecodeDateTime(v.AsDateTime(), y, mo, d, h, mi, s, ms);
+        return QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+            .arg(y, 4, 10, QLatin1Char('0'))
+            .arg(mo, 2, 10, QLatin1Char('0'))
+            .arg(d, 2, 10, QLatin1Char('0'))
+            .arg(h, 2, 10, QLatin1Char('0'))
+            .arg(mi, 2, 10, QLatin1Char('0'))
+            .arg(s, 2, 10, QLatin1Char('0'))
+            .arg(ms, 3, 10, QLatin1Char('0'))
+            .toUtf8();
+    }
+    return v.AsString().toUtf8();
+}
+
+QString decodeText(const char* p, unsigned len, unsigned charSet) {
+    if (charSet == 1) // OCTETS
+        return QString::fromLatin1(p, len);
+    return QString::fromUtf8(p, len);
+}
+
+QString readBlob(Client* c, fb::IAttachment* att, fb::ITransaction* tra, ISC_QUAD id, unsigned charSet) {
+    QByteArray data;
+    fb::IBlob* blob = call(c, [&](fb::ThrowStatusWrapper& st) { return att->openBlob(&st, tra, &id, 0, nullptr); });
+    try {
+        char buf[16384];
+        for (;;) {
+            unsigned got = 0;
+            const int r = call(c, [&](fb::ThrowStatusWrapper& st) { return blob->getSegment(&st, sizeof buf, buf, &got); });
+            if (r == fb::IStatus::RESULT_NO_DATA)
+                break;
+            data.append(buf, static_cast<qsizetype>(got));
+        }
+        call(c, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return decodeText(data.constData(), static_cast<unsigned>(data.size()), charSet);
+}
+
+ISC_QUAD writeBlob(Client* c, fb::IAttachment* att, fb::ITransaction* tra, const QByteArray& data) {
+    ISC_QUAD id{};
+    fb::IBlob* blob = call(c, [&](fb::ThrowStatusWrapper& st) { return att->createBlob(&st, tra, &id, 0, nullptr); });
+    try {
+        for (qsizetype pos = 0; pos < data.size(); pos += 32768) {
+            const unsigned n = static_cast<unsigned>(std::min<qsizetype>(32768, data.size() - pos));
+            call(c, [&](fb::ThrowStatusWrapper& st) { blob->putSegment(&st, n, data.constData() + pos); });
+        }
+        call(c, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return id;
+}
+
+} // namespace
+
+Client* load(const QString& libraryName) {
+    static QHash<QString, Client*> clients;
+    if (Client* c = clients.value(libraryName))
+        return c;
+    const QByteArray name = libraryName.toLocal8Bit();
+    void* lib = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        throw EFIBError(QStringLiteral("Cannot load the database client library \"%1\": %2")
+                            .arg(libraryName, QString::fromLocal8Bit(dlerror())));
+    using GetMaster = fb::IMaster* (*)();
+    auto getMaster = reinterpret_cast<GetMaster>(dlsym(lib, "fb_get_master_interface"));
+    if (!getMaster) {
+        dlclose(lib);
+        throw EFIBError(QStringLiteral("The library \"%1\" is not a Firebird 3 client: it lacks "
+                                       "fb_get_master_interface")
+                            .arg(libraryName));
+    }
+    // Never unloaded: the client keeps threads and global state of its own.
+    auto* c = new Client;
+    c->library = lib;
+    c->master = getMaster();
+    c->util = c->master->getUtilInterface();
+    c->provider = c->master->getDispatcher();
+    c->status = c->master->getStatus();
+    c->sqlcode = reinterpret_cast<ISC_LONG (*)(const ISC_STATUS*)>(dlsym(lib, "isc_sqlcode"));
+    clients.insert(libraryName, c);
+    return c;
+}
+
+EFIBError makeError(Client* c, const fb::IStatus* status) {
+    fb::IStatus* s = const_cast<fb::IStatus*>(status);
+    char buf[4096];
+    const unsigned n = c->util->formatStatus(buf, sizeof buf - 1, s);
+    buf[std::min<unsigned>(n, sizeof buf - 1)] = '\0';
+    QString text = QString::fromUtf8(buf).trimmed();
+    const intptr_t* errors = s->getErrors();
+    qint64 code = 0;
+    if (errors && errors[0] == isc_arg_gds)
+        code = errors[1];
+    int sqlcode = 0;
+    if (c->sqlcode && errors)
+        sqlcode = c->sqlcode(errors);
+    if (text.isEmpty())
+        text = QStringLiteral("Database error %1").arg(code);
+    return EFIBError(text, sqlcode, code);
+}
+
+bool isConnectionLost(const fb::IStatus* status) {
+    const intptr_t* v = const_cast<fb::IStatus*>(status)->getErrors();
+    for (int i = 0; v && v[i] != isc_arg_end;) {
+        if (v[i] == isc_arg_cstring) {
+            i += 3;
+            continue;
+        }
+        if (v[i] == isc_arg_gds) {
+            switch (v[i + 1]) {
+            case isc_network_error:
+            case isc_net_read_err:
+            case isc_net_write_err:
+            case isc_lost_db_connection:
+            case isc_conn_lost:
+            case isc_att_shutdown:
+            case isc_shutdown:
+                return true;
+            default:
+                break;
+            }
+        }
+        i += 2;
+    }
+    return false;
+}
+
+void Message::reset(Client* c, fb::IMessageMetadata* m) {
+    release();
+    meta = m;
+    call(c, [&](fb::ThrowStatusWrapper& st) {
+        const unsigned count = m->getCount(&st);
+        columns.resize(count);
+        for (unsigned i = 0; i < count; ++i) {
+            Column& col = columns[i];
+            col.type = m->getType(&st, i) & ~1u;
+            col.subType = m->getSubType(&st, i);
+            col.scale = m->getScale(&st, i);
+            col.length = m->getLength(&st, i);
+            col.charSet = m->getCharSet(&st, i);
+            col.offset = m->getOffset(&st, i);
+            col.nullOffset = m->getNullOffset(&st, i);
+        }
+        buffer.assign(m->getMessageLength(&st), 0);
+    });
+}
+
+void Message::release() {
+    if (meta)
+        meta->release();
+    meta = nullptr;
+    columns.clear();
+    buffer.clear();
+}
+
+void readColumn(Client* c, fb::IAttachment* att, fb::ITransaction* tra, const Message& msg, size_t i,
+                TFIBValue& v) {
+    const Column& col = msg.columns[i];
+    const unsigned char* base = msg.buffer.data();
+    if (*reinterpret_cast<const short*>(base + col.nullOffset)) {
+        v.assignNull();
+        return;
+    }
+    const unsigned char* p = base + col.offset;
+    switch (col.type) {
+    case SQL_VARYING: {
+        const unsigned short len = *reinterpret_cast<const unsigned short*>(p);
+        v.assignText(decodeText(reinterpret_cast<const char*>(p + 2), len, col.charSet));
+        break;
+    }
+    case SQL_TEXT: {
+        unsigned len = col.length;
+        while (len > 0 && p[len - 1] == ' ')
+            --len;
+        v.assignText(decodeText(reinterpret_cast<const char*>(p), len, col.charSet));
+        break;
+    }
+    case SQL_SHORT:
+        v.assignInt(*reinterpret_cast<const ISC_SHORT*>(p), col.scale);
+        break;
+    case SQL_LONG:
+        v.assignInt(*reinterpret_cast<const ISC_LONG*>(p), col.scale);
+        break;
+    case SQL_INT64:
+        v.assignInt(*reinterpret_cast<const ISC_INT64*>(p), col.scale);
+        break;
+    case SQL_FLOAT:
+        v.assignFloat(*reinterpret_cast<const float*>(p));
+        break;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        v.assignFloat(*reinterpret_cast<const double*>(p));
+        break;
+    case SQL_TIMESTAMP: {
+        const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(p);
+        v.assignDateTime(fromIsc(ts->timestamp_date, ts->timestamp_time), TFIBValue::dkTimestamp);
+        break;
+    }
+    case SQL_TYPE_DATE:
+        v.assignDateTime(fromIsc(*reinterpret_cast<const ISC_DATE*>(p), 0), TFIBValue::dkDate);
+        break;
+    case SQL_TYPE_TIME:
+        v.assignDateTime(fromIsc(kDaysFrom1858To1899, *reinterpret_cast<const ISC_TIME*>(p)), TFIBValue::dkTime);
+        break;
+    case SQL_BOOLEAN:
+        v.assignInt(*p ? 1 : 0, 0);
+        break;
+    case SQL_BLOB:
+        v.assignText(readBlob(c, att, tra, *reinterpret_cast<const ISC_QUAD*>(p),
+                              col.subType == 1 ? col.charSet : 1));
+        break;
+    case SQL_NULL:
+        v.assignNull();
+        break;
+    default:
+        throw EFIBError(QStringLiteral("Unsupported column type %1").arg(col.type));
+    }
+}
+
+void writeColumn(Client* c, fb::IAttachment* att, fb::ITransaction* tra, Message& msg, size_t i,
+                 const TFIBValue& v) {
+    const Column& col = msg.columns[i];
+    unsigned char* base = msg.buffer.data();
+    short& nullFlag = *reinterpret_cast<short*>(base + col.nullOffset);
+    if (v.IsNull()) {
+        nullFlag = -1;
+        return;
+    }
+    nullFlag = 0;
+    unsigned char* p = base + col.offset;
+    switch (col.type) {
+    case SQL_VARYING: {
+        const QByteArray t = textOf(v);
+        if (static_cast<unsigned>(t.size()) > col.length)
+            truncation();
+        *reinterpret_cast<unsigned short*>(p) = static_cast<unsigned short>(t.size());
+        std::memcpy(p + 2, t.constData(), static_cast<size_t>(t.size()));
+        break;
+    }
+    case SQL_TEXT: {
+        const QByteArray t = textOf(v);
+        if (static_cast<unsigned>(t.size()) > col.length)
+            truncation();
+        std::memcpy(p, t.constData(), static_cast<size_t>(t.size()));
+        std::memset(p + t.size(), ' ', col.length - static_cast<unsigned>(t.size()));
+        break;
+    }
+    case SQL_SHORT: {
+        const qint64 r = scaledInteger(v, col.scale);
+        if (r < std::numeric_limits<ISC_SHORT>::min() || r > std::numeric_limits<ISC_SHORT>::max())
+            overflow();
+        *reinterpret_cast<ISC_SHORT*>(p) = static_cast<ISC_SHORT>(r);
+        break;
+    }
+    case SQL_LONG: {
+        const qint64 r = scaledInteger(v, col.scale);
+        if (r < std::numeric_limits<ISC_LONG>::min() || r > std::numeric_limits<ISC_LONG>::max())
+            overflow();
+        *reinterpret_cast<ISC_LONG*>(p) = static_cast<ISC_LONG>(r);
+        break;
+    }
+    case SQL_INT64:
+        *reinterpret_cast<ISC_INT64*>(p) = scaledInteger(v, col.scale);
+        break;
+    case SQL_FLOAT:
+        *reinterpret_cast<float*>(p) = static_cast<float>(v.AsFloat());
+        break;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        *reinterpret_cast<double*>(p) = v.AsFloat();
+        break;
+    case SQL_TIMESTAMP: {
+        auto* ts = reinterpret_cast<ISC_TIMESTAMP*>(p);
+        toIsc(v.AsDateTime(), ts->timestamp_date, ts->timestamp_time);
+        break;
+    }
+    case SQL_TYPE_DATE: {
+        ISC_TIME unused;
+        toIsc(std::floor(v.AsDateTime()), *reinterpret_cast<ISC_DATE*>(p), unused);
+        break;
+    }
+    case SQL_TYPE_TIME: {
+        ISC_DATE unused;
+        const TDateTime d = v.AsDateTime();
+        toIsc(d - std::floor(d), unused, *reinterpret_cast<ISC_TIME*>(p));
+        break;
+    }
+    case SQL_BOOLEAN: {
+        bool b = false;
+        if (v.kind() == TFIBValue::kText) {
+            const QString t = v.AsString().trimmed().toLower();
+            b = t == QLatin1String("true") || t == QLatin1String("t") || t == QLatin1String("1");
+        } else {
+            b = v.AsFloat() != 0;
+        }
+        *p = b ? 1 : 0;
+        break;
+    }
+    case SQL_BLOB:
+        *reinterpret_cast<ISC_QUAD*>(p) = writeBlob(c, att, tra, textOf(v));
+        break;
+    case SQL_NULL:
+        break;
+    default:
+        throw EFIBError(QStringLiteral("Unsupported parameter type %1").arg(col.type));
+    }
+}
+
+} // namespace fibclient

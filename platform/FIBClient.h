@@ -1,0 +1,69 @@
+#pragma once
+// Inside the database layer only: the client library loaded at run time and its error texts.
+
+#include "FIB.h"
+
+#include <firebird/Interface.h>
+
+#include <vector>
+
+namespace fibclient {
+
+namespace fb = Firebird;
+
+struct Client {
+    void* library = nullptr;
+    fb::IMaster* master = nullptr;
+    fb::IUtil* util = nullptr;
+    fb::IProvider* provider = nullptr;
+    fb::IStatus* status = nullptr; // one per library: the layer runs on one thread at a time
+    ISC_LONG (*sqlcode)(const ISC_STATUS*) = nullptr;
+};
+
+// The client library of that name, loaded once and kept; raises EFIBError when it cannot be loaded.
+Client* load(const QString& libraryName);
+
+// The error of a failed call: the client's own text, SQLCODE and the first error code.
+EFIBError makeError(Client* client, const fb::IStatus* status);
+// True when the error means the attachment is gone (server stopped, connection dropped or shut down).
+bool isConnectionLost(const fb::IStatus* status);
+
+// Runs f(status) and turns a failure of the client into EFIBError.
+template <class F> auto call(Client* c, F&& f) -> decltype(f(std::declval<fb::ThrowStatusWrapper&>())) {
+    c->status->init();
+    fb::ThrowStatusWrapper st(c->status);
+    try {
+        return f(st);
+    } catch (const fb::FbException& e) {
+        throw makeError(c, e.getStatus());
+    }
+}
+
+// One column of a message (input parameters or output row) as laid out in its buffer.
+struct Column {
+    unsigned type = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned charSet = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+};
+
+struct Message {
+    fb::IMessageMetadata* meta = nullptr;
+    std::vector<Column> columns;
+    std::vector<unsigned char> buffer;
+
+    void reset(Client* c, fb::IMessageMetadata* m); // takes over m's reference
+    void release();
+};
+
+// Reads column i of a fetched row into v (text blobs are read through att/tra).
+void readColumn(Client* c, fb::IAttachment* att, fb::ITransaction* tra, const Message& msg, size_t i,
+                TFIBValue& v);
+// Writes v into column i of an input message, converted to the column's type.
+void writeColumn(Client* c, fb::IAttachment* att, fb::ITransaction* tra, Message& msg, size_t i,
+                 const TFIBValue& v);
+
+} // namespace fibclient

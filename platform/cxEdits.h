@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Variant.h"
+
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QList>
+#include <QObject>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QAction;
+class QFileDialog;
+
+// A one-line edit for whole numbers that may also be empty (a currency edit without decimals, shown as
+// "0;-0"). The typed text becomes the value with postEditValue.
+class TcxIntegerEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TcxIntegerEdit(QWidget* parent = nullptr);
+
+    // The posted value: an empty Variant when the field is empty, else an int.
+    Variant value() const { return FValue; }
+    // An empty or null Variant clears the field; anything else is shown as a whole number.
+    void setValue(const Variant& value);
+    // Takes the text being edited into the value and shows it in the display form ("007" as "7").
+    void postEditValue();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    Variant FValue;
+};
+
+// A push button that can be bound to an action: it shows the action's text, follows its enabled and
+// visible state and triggers it when clicked. Its text can wrap onto several lines.
+class TActionButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TActionButton(QWidget* parent = nullptr);
+    explicit TActionButton(const QString& text, QWidget* parent = nullptr);
+
+    void setAction(QAction* action);
+    QAction* action() const { return FAction; }
+    void setWordWrap(bool on);
+    bool wordWrap() const { return FWordWrap; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void syncFromAction();
+
+    QAction* FAction = nullptr;
+    bool FWordWrap = false;
+};
+
+// A one-line edit with buttons at its right edge (a button edit with one ellipsis button).
+class TcxButtonEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit TcxButtonEdit(QWidget* parent = nullptr, int buttonWidth = 100);
+
+    QString text() const;
+    void setText(const QString& text);
+    // Makes the editor's text the posted value (a line edit has no separate pending state).
+    void postEditValue() {}
+    QLineEdit* edit() const { return FEdit; }
+    QPushButton* button(int index) const;
+    int buttonCount() const { return int(FButtons.size()); }
+
+signals:
+    // A button was pressed; index counts from 0.
+    void buttonClick(int index);
+
+private:
+    QLineEdit* FEdit;
+    QList<QPushButton*> FButtons;
+};
+
+// A file-open dialog set up like the platform's open dialog: a title, a filter given as
+// "Description|pattern|Description|pattern", a file name to start on, and only existing files.
+class TOpenDialog {
+public:
+    QString Title;
+    QString Filter;
+    QString FileName;
+
+    // The filter as Qt name filters ("*.*" is every file here).
+    static QStringList nameFilters(const QString& filter);
+
+    // Shows the dialog over parent; true and FileName set to the chosen file's full path when a file was
+    // chosen.
+    bool Execute(QWidget* parent);
+};
+
+// The actions of one window, in list order, with the keys they answer. A key pressed anywhere in the window
+// runs the first action of the list whose shortcut or secondary shortcut it matches, before the focused
+// control sees it; so two actions may share a key and the first one wins (Qt's own shortcut map would fire
+// neither).
+class TKeyActionList : public QObject {
+    Q_OBJECT
+public:
+    explicit TKeyActionList(QWidget* window);
+    ~TKeyActionList() override;
+
+    // A new action owned by the list; shortcuts are the primary one followed by the secondary ones.
+    QAction* addAction(const QString& text, const QList<QKeySequence>& shortcuts);
+    const QList<QAction*>& actions() const { return FActions; }
+    // The first enabled action answering the key, or null.
+    QAction* actionForKey(const QKeySequence& key) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* FWindow;
+    QList<QAction*> FActions;
+};

@@ -1,0 +1,204 @@
+// labels: gui db
+// The settings menu and its password prompt, driven by keys and clicks as a user would.
+#include "Application.h"
+#include "DialogDriver.h"
+#include "Settings.h"
+#include "cfgDM.h"
+#include "cxEdits.h"
+#include "getDatabase.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FDir.isValid());
+        FCfg = std::make_unique<TcfgDMF>(FDir.filePath(QStringLiteral("ordevo.properties")));
+        TApplication::setExceptionHandler([this](const Exception& e) { FErrors << e.message(); });
+    }
+    void TearDown() override {
+        TApplication::setExceptionHandler({});
+        FCfg.reset();
+    }
+
+    // Types the text into the prompt and presses Enter (the default button).
+    static DialogDriver::Action typePassword(const QString& text) {
+        return [text](QWidget* w) {
+            auto* prompt = qobject_cast<TgetDatabaseF*>(w);
+            ASSERT_NE(prompt, nullptr);
+            QTest::keyClicks(prompt->passwordE, text);
+            QTest::keyClick(prompt->passwordE, Qt::Key_Return);
+        };
+    }
+    static DialogDriver::Action key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [k, modifiers](QWidget* w) { QTest::keyClick(w, k, modifiers); };
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TcfgDMF> FCfg;
+    QStringList FErrors;
+};
+
+TEST_F(SettingsTest, PromptReturnsTheTextWithOkOrCancel) {
+    struct Case {
+        const char* typed;
+        Qt::Key closeWith;
+        bool result;
+    };
+    for (const Case c : {Case{"secret", Qt::Key_Return, true}, Case{"", Qt::Key_Return, true},
+                         Case{"typed then cancelled", Qt::Key_Escape, false}}) {
+        SCOPED_TRACE(c.typed);
+        DialogDriver driver;
+        driver.when("TgetDatabaseF", [c](QWidget* w) {
+            auto* prompt = static_cast<TgetDatabaseF*>(w);
+            EXPECT_EQ(prompt->passwordE->echoMode(), QLineEdit::Password);
+            EXPECT_EQ(QApplication::focusWidget(), prompt->passwordE);
+            QTest::keyClicks(prompt->passwordE, QString::fromLatin1(c.typed));
+            QTest::keyClick(prompt->passwordE, c.closeWith);
+        });
+        QString pwd = QStringLiteral("before");
+        EXPECT_EQ(TgetDatabaseF::execute(pwd), c.result);
+        EXPECT_EQ(pwd, QString::fromLatin1(c.typed));
+        EXPECT_TRUE(driver.failures().isEmpty()) << driver.failures().join(u';').toStdString();
+    }
+}
+
+TEST_F(SettingsTest, PromptButtons) {
+    DialogDriver driver;
+    driver.when("TgetDatabaseF", [](QWidget* w) {
+        auto* prompt = static_cast<TgetDatabaseF*>(w);
+        EXPECT_EQ(prompt->okBtn->text(), QStringLiteral("OK"));
+        EXPECT_TRUE(prompt->okBtn->font().bold());
+        EXPECT_TRUE(prompt->okBtn->isDefault());
+        EXPECT_EQ(prompt->okBtn->size(), QSize(150, 65));
+        EXPECT_EQ(prompt->cancelBtn->text(), QStringLiteral("Cancel (Esc)"));
+        QTest::keyClicks(prompt->passwordE, QStringLiteral("abc"));
+        QTest::mouseClick(prompt->cancelBtn, Qt::LeftButton);
+    });
+    QString pwd;
+    EXPECT_FALSE(TgetDatabaseF::execute(pwd));
+    EXPECT_EQ(pwd, QStringLiteral("abc"));
+    EXPECT_TRUE(driver.done());
+}
+
+// Which entries open a guarded dialog, for a stored password and a service code.
+TEST_F(SettingsTest, PasswordCheck) {
+    struct Case {
+        const char* stored;
+        const char* serviceCode;
+        const char* typed;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"", "", "ZUQ", true},        {"", "", "86047", true},       {"", "", "", false},
+        {"", "", "zuq", false},       {"", "", "ZUQ ", false},       {"secret", "", "secret", true},
+        {"secret", "", "ZUQ", false}, {"secret", "", "86047", true}, {"secret", "", "Secret", false},
+        {"", "4711", "4711", true},   {"", "4711", "86047", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + "/" + c.serviceCode + "/" + c.typed);
+        TcfgDMF::setCfgValue(QStringLiteral("settings.password"), QString::fromLatin1(c.stored));
+        TcfgDMF::setCfgValue(QStringLiteral("install.service_code"), QString::fromLatin1(c.serviceCode));
+        bool opened = false;
+        DialogDriver driver;
+        driver.when("TSettingsF", key(Qt::Key_F2))
+            .when("TgetDatabaseF", typePassword(QString::fromLatin1(c.typed)));
+        if (c.opens) {
+            // The guarded dialog, cancelled: the menu closes all the same.
+            driver.when("TEditConfigDatabaseF", [&opened](QWidget* w) {
+                opened = true;
+                QTest::keyClick(w, Qt::Key_Escape);
+            });
+        } else {
+            // Still the menu: leave it by Esc.
+            driver.when("TSettingsF", key(Qt::Key_Escape));
+        }
+        bool bexit = true;
+        TSettingsF::execute(bexit);
+        EXPECT_FALSE(bexit);
+        EXPECT_EQ(opened, c.opens);
+        EXPECT_TRUE(driver.done()) << driver.pending().join(u',').toStdString();
+        EXPECT_TRUE(driver.failures().isEmpty()) << driver.failures().join(u';').toStdString();
+        EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
+    }
+}
+
+TEST_F(SettingsTest, CancelledPromptLeavesTheMenuOpenAndAsksAgain) {
+    int prompts = 0;
+    DialogDriver driver;
+    driver.when("TSettingsF", key(Qt::Key_F2))
+        .when("TgetDatabaseF",
+              [&prompts](QWidget* w) {
+                  ++prompts;
+                  QTest::keyClick(w, Qt::Key_Escape);
+              })
+        .when("TSettingsF", key(Qt::Key_2, Qt::ControlModifier))
+        .when("TgetDatabaseF",
+              [&prompts](QWidget* w) {
+                  ++prompts;
+                  // The accepted password of the first try is not remembered: a wrong one now fails.
+                  typePassword(QStringLiteral("wrong"))(w);
+              })
+        .when("TSettingsF", [](QWidget* w) {
+            auto* menu = static_cast<TSettingsF*>(w);
+            QTest::mouseClick(menu->cancelBtn, Qt::LeftButton);
+        });
+    bool bexit = true;
+    TSettingsF::execute(bexit);
+    EXPECT_FALSE(bexit);
+    EXPECT_EQ(prompts, 2);
+    EXPECT_TRUE(driver.done()) << driver.pending().join(u',').toStdString();
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
+}
+
+TEST_F(SettingsTest, EscCancelsAndCloseMonitorEndsWithoutPassword) {
+    {
+        DialogDriver driver;
+        driver.when("TSettingsF", key(Qt::Key_Escape));
+        bool bexit = true;
+        TSettingsF::execute(bexit);
+        EXPECT_FALSE(bexit);
+        EXPECT_TRUE(driver.done());
+    }
+    {
+        QStringList seen;
+        DialogDriver driver;
+        driver.when("TSettingsF", [](QWidget* w) {
+            auto* menu = static_cast<TSettingsF*>(w);
+            EXPECT_EQ(menu->cxButton5->text(), QStringLiteral("Close Monitor"));
+            QTest::mouseClick(menu->cxButton5, Qt::LeftButton);
+        });
+        bool bexit = false;
+        TSettingsF::execute(bexit);
+        EXPECT_TRUE(bexit);
+        EXPECT_TRUE(driver.done());
+    }
+    EXPECT_TRUE(FErrors.isEmpty());
+}
+
+TEST_F(SettingsTest, ButtonsShowTheirActions) {
+    DialogDriver driver;
+    driver.when("TSettingsF", [](QWidget* w) {
+        auto* menu = static_cast<TSettingsF*>(w);
+        EXPECT_EQ(menu->cxButton1->text(), QStringLiteral("Configuration Server (F2)"));
+        EXPECT_EQ(menu->cxButton2->text(), QStringLiteral("Database (F3)"));
+        EXPECT_EQ(menu->cxButton3->text(), QStringLiteral("Inventories (F4)"));
+        EXPECT_EQ(menu->cxButton4->text(), QStringLiteral("Functional Settings (F5)"));
+        EXPECT_EQ(menu->cancelBtn->text(), QStringLiteral("Cancel (Esc)"));
+        EXPECT_EQ(menu->cxButton5->geometry(), QRect(51, 248, 318, 65));
+        EXPECT_EQ(menu->size(), QSize(417, 417));
+        EXPECT_TRUE(menu->windowFlags() & Qt::FramelessWindowHint);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    bool bexit = true;
+    TSettingsF::execute(bexit);
+    EXPECT_TRUE(driver.done());
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// labels: util
+// Card rows that need no ticket: the base fonts, the sequence-number band, the group row, the quantity and
+// elapsed-time texts.
+#include "Clock.h"
+#include "FormatSettings.h"
+#include "bonRows.h"
+#include "cfgDM.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CardRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FDir.isValid());
+        FSavedFormat = FormatSettings();
+        FCfg = std::make_unique<TcfgDMF>(FDir.filePath(QStringLiteral("ordevo.properties")));
+    }
+    void TearDown() override {
+        FCfg.reset();
+        FormatSettings() = FSavedFormat;
+        setNowOverride(std::nullopt);
+    }
+    static void setFontSize(const QString& value) {
+        TcfgDMF::setCfgValue(QStringLiteral("default.font.size"), value);
+    }
+    // A font as the board might hand it over: nothing of it may survive a preparation.
+    static TFont usedFont() {
+        TFont font;
+        font.Color = clRed;
+        font.Style = fsBold | fsItalic | fsUnderline | fsStrikeOut;
+        font.Size = 20;
+        font.Height = 16;
+        return font;
+    }
+
+    QTemporaryDir FDir;
+    TFormatSettings FSavedFormat;
+    std::unique_ptr<TcfgDMF> FCfg;
+};
+
+TEST_F(CardRowsTest, BaseFontFollowsTheSizeSettingAndForgetsThePreviousFont) {
+    struct Case {
+        const char* setting;
+        int base;
+    };
+    for (const Case c : {Case{"", 10}, Case{"14", 14}, Case{"abc", 10}, Case{"12", 12}}) {
+        SCOPED_TRACE(c.setting);
+        setFontSize(QString::fromLatin1(c.setting));
+        TTouchElementRowContent row(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), 2);
+        for (auto prepare :
+             {&TTouchElementRowContent::prepareLeftFont, &TTouchElementRowContent::prepareCenterFont,
+              &TTouchElementRowContent::prepareRightFont}) {
+            TFont font = usedFont();
+            (row.*prepare)(font);
+            EXPECT_EQ(font.Color, clBlack);
+            EXPECT_EQ(font.Style, 0u);
+            EXPECT_EQ(font.Size, c.base);
+            EXPECT_EQ(font.Height, 0) << "a pixel height would override the point size";
+        }
+
+        TBonHeaderSeqNo band(7);
+        TFont center = usedFont();
+        band.prepareCenterFont(center);
+        EXPECT_EQ(center.Size, c.base + 3);
+        EXPECT_EQ(center.Style, TFontStyles(fsBold));
+        EXPECT_EQ(center.Color, RGBColor(210, 255, 210));
+        TFont left = usedFont();
+        band.prepareLeftFont(left);
+        EXPECT_EQ(left.Size, c.base);
+        EXPECT_EQ(left.Style, 0u);
+    }
+}
+
+TEST_F(CardRowsTest, BandGroupAndSeparatorRows) {
+    TBonHeaderSeqNo band(42);
+    EXPECT_EQ(band.getLeftText(), QString());
+    EXPECT_EQ(band.getCenterText(), QStringLiteral("42"));
+    EXPECT_EQ(band.getRightText(), QString());
+    EXPECT_EQ(band.getMinHeight(), 2);
+    TBrush brush;
+    brush.Color = RGBColor(1, 2, 3);
+    band.prepareBackground(brush);
+    EXPECT_EQ(brush.Color, clGray);
+
+    TBonRowLineGroup group(QStringLiteral("Side, Well done"));
+    EXPECT_EQ(group.getLeftText(), QStringLiteral("Side, Well done"));
+    EXPECT_EQ(group.getCenterText(), QString());
+    EXPECT_EQ(group.getRightText(), QString());
+    EXPECT_EQ(group.getMinHeight(), 2);
+    TFont font = usedFont();
+    group.prepareLeftFont(font);
+    EXPECT_EQ(font.Color, clMaroon);
+    EXPECT_EQ(font.Style, 0u);
+    brush.Color = RGBColor(1, 2, 3);
+    group.prepareBackground(brush);
+    EXPECT_EQ(brush.Color, RGBColor(1, 2, 3)) << "the card's own background shows";
+
+    TTouchElementRowContent spacer(QString(), QString(), QString(), 15);
+    EXPECT_EQ(spacer.getMinHeight(), 15);
+    EXPECT_TRUE(spacer.getLeftText().isEmpty() && spacer.getCenterText().isEmpty() &&
+                spacer.getRightText().isEmpty());
+}
+
+TEST_F(CardRowsTest, QuantityText) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case c : {Case{2, " 2.00"}, Case{0.5, " 0.50"}, Case{0, " 0.00"}, Case{2.005, " 2.01"},
+                         Case{0.125, " 0.13"}, Case{0.004, " 0.00"}, Case{999.995, " 1000.00"},
+                         Case{1234567.891, " 1234567.89"}, Case{-2, " -2.00"}, Case{-0.001, " 0.00"}}) {
+        EXPECT_EQ(formatQuantity(c.value), QString::fromLatin1(c.text)) << c.value;
+    }
+    FormatSettings().DecimalSeparator = u',';
+    EXPECT_EQ(formatQuantity(2), QStringLiteral(" 2,00"));
+    EXPECT_EQ(formatQuantity(1234.5), QStringLiteral(" 1234,50"));
+}
+
+TEST_F(CardRowsTest, ElapsedText) {
+    const TDateTime minute = 1.0 / MinsPerDay;
+    struct Case {
+        TDateTime span;
+        const char* text;
+    };
+    for (const Case c :
+         {Case{25 * minute, "00:25"}, Case{0, "00:00"}, Case{1 + (2 * 60 + 5) * minute, "1        02:05"},
+          Case{3 + 40 * minute, "3        00:40"}, Case{1, "1        00:00"},
+          Case{1 - 1e-12, "1        00:00"}, Case{23 * 60 * minute + 59 * minute, "23:59"},
+          Case{-10 * minute, "00:10"}, Case{-(1 + 6 * 60 * minute), "06:00"}}) {
+        EXPECT_EQ(TBonRowTime::elapsedText(c.span), QString::fromLatin1(c.text)) << c.span;
+    }
+    FormatSettings().TimeSeparator = u'.';
+    EXPECT_EQ(TBonRowTime::elapsedText(25 * minute), QStringLiteral("00.25"));
+}
+
+} // namespace

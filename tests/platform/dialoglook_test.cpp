@@ -1,0 +1,105 @@
+// labels: gui
+#include "DialogLook.h"
+#include "ModalScript.h"
+
+#include <QDialog>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A dialog with the look, an edit and the two buttons, as the setting dialogs build it.
+struct LookDialog {
+    QDialog dialog;
+    QWidget* panel;
+    QLineEdit* edit;
+    QPushButton* ok;
+    QPushButton* cancel;
+    int okClicks = 0;
+
+    LookDialog() {
+        panel = applyDialogLook(&dialog, QSize(400, 200));
+        edit = new QLineEdit(panel);
+        edit->setGeometry(10, 10, 200, 24);
+        ok = makeOkButton(panel);
+        ok->move(10, 100);
+        cancel = makeCancelButton(panel);
+        cancel->move(200, 100);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, [this] {
+            ++okClicks;
+            dialog.accept();
+        });
+    }
+};
+
+TEST(DialogLookTest, BorderlessCentredFramedInTahomaSixteenPixels) {
+    LookDialog d;
+    d.dialog.show();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(d.dialog.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(d.dialog.size(), QSize(400, 200));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(d.dialog.frameGeometry().center(), screen.center());
+
+    const QFontInfo info(d.edit->font());
+    EXPECT_EQ(info.family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(info.pixelSize(), 16);
+    EXPECT_EQ(d.panel->geometry(), QRect(2, 2, 396, 196));
+    EXPECT_EQ(d.dialog.style()->name().toLower(), QStringLiteral("windows"));
+    EXPECT_EQ(d.edit->style()->name().toLower(), QStringLiteral("windows"));
+
+    // The frame colour shows around the panel only.
+    const QImage image = d.dialog.grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(95, 88, 73));
+    EXPECT_EQ(image.pixelColor(1, 100), QColor(95, 88, 73));
+    EXPECT_EQ(image.pixelColor(398, 198), QColor(95, 88, 73));
+    EXPECT_EQ(image.pixelColor(2, 2), buttonFaceColor());
+    EXPECT_EQ(image.pixelColor(390, 190), buttonFaceColor());
+}
+
+TEST(DialogLookTest, ButtonsAreOneHundredFiftyBySixtyFiveAndOkIsBold) {
+    LookDialog d;
+    EXPECT_EQ(d.ok->size(), QSize(150, 65));
+    EXPECT_EQ(d.cancel->size(), QSize(150, 65));
+    EXPECT_EQ(d.ok->text(), QStringLiteral("OK"));
+    EXPECT_EQ(d.cancel->text(), QStringLiteral("Cancel (Esc)"));
+    EXPECT_TRUE(d.ok->font().bold());
+    EXPECT_FALSE(d.cancel->font().bold());
+    EXPECT_TRUE(d.ok->isDefault());
+    EXPECT_EQ(QFontInfo(d.ok->font()).family(), QStringLiteral("Tahoma"));
+}
+
+TEST(DialogLookTest, EnterInTheEditPressesOkAndEscPressesCancel) {
+    {
+        LookDialog d;
+        ModalScript script;
+        script.then([&](QWidget*) {
+            d.edit->setFocus();
+            QTest::keyClick(d.edit, Qt::Key_Return);
+        });
+        EXPECT_EQ(d.dialog.exec(), QDialog::Accepted);
+        EXPECT_EQ(d.okClicks, 1);
+    }
+    {
+        LookDialog d;
+        int cancelClicks = 0;
+        QObject::connect(d.cancel, &QPushButton::clicked, [&] { ++cancelClicks; });
+        ModalScript script;
+        script.then([&](QWidget*) {
+            d.edit->setFocus();
+            QTest::keyClick(d.edit, Qt::Key_Escape);
+        });
+        EXPECT_EQ(d.dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(cancelClicks, 1); // the key presses the button, not only closes
+        EXPECT_EQ(d.okClicks, 0);
+    }
+}
+
+} // namespace
