@@ -6,8 +6,6 @@
 #include "monitorDM.h"
 #include "touchElement.h"
 
-#include <optional>
-
 // A quantity as the cards show it: a blank, at least one integer digit, the locale's decimal separator and
 // two decimals, rounded half away from zero; no thousands separator.
 QString formatQuantity(double value);

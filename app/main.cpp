@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Clock.h"
+#include "Fonts.h"
 #include "Settings.h"
 #include "cfgDM.h"
 #include "dateparsing.h"
@@ -11,11 +12,16 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBackingStore>
 #include <QBoxLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -25,6 +31,29 @@ QString& logFileOverride() {
     static QString name;
     return name;
 }
+
+// A tool button whose caption may wrap onto several lines.
+class TViewButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    bool wordWrap = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!wordWrap) {
+            QToolButton::paintEvent(event);
+            return;
+        }
+        QStylePainter p(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        p.drawComplexControl(QStyle::CC_ToolButton, option);
+        p.drawItemText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, option.palette,
+                       isEnabled(), caption, QPalette::ButtonText);
+    }
+};
 
 QByteArray utf16LittleEndian(const QString& text) {
     QByteArray bytes;
@@ -44,11 +73,16 @@ TmainF::TmainF(QWidget* parent) : QWidget(parent) {
 }
 
 TmainF::~TmainF() {
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
     TApplication::setExceptionHandler(nullptr);
 }
 
 void TmainF::buildForm() {
+    registerTahoma();
+    // The work area as the size, also where no window manager maximises the window.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -209,16 +243,19 @@ void TmainF::buildForm() {
     ActionSettingsBtn->setDefaultAction(ActionSettings);
     ActionSettingsBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ActionSettingsBtn->setFixedSize(111, 40);
-    ActionSettingsBtn->setStyleSheet(QStringLiteral("QToolButton:pressed { background-color: gray; }"));
+    ActionSettingsBtn->setStyleSheet(
+        QStringLiteral("QToolButton:pressed { background-color: rgb(128, 128, 128); }"));
 
-    ActionMonitorBtn = addViewButton(ActionMonitor, 100, 3);
-    ActionHistoryBtn = addViewButton(ActionHistory, 100, 3);
-    ActionNotCompletedOnlyBtn = addViewButton(ActionNotCompletedOnly, 174, 20);
-    ActionFullContentBtn = addViewButton(ActionFullContent, 174, 3);
-    ActionSortByTimeBtn = addViewButton(ActionSortByTime, 140, 20);
-    ActionSortByWaiterBtn = addViewButton(ActionSortByWaiter, 140, 3);
-    ActionSortByTableBtn = addViewButton(ActionSortByTable, 140, 3);
-    ActionSortByInventBtn = addViewButton(ActionSortByInvent, 140, 3);
+    const QString grayText = QStringLiteral("rgb(109, 109, 109)");
+    const QString gray = QStringLiteral("rgb(128, 128, 128)");
+    ActionMonitorBtn = addViewButton(ActionMonitor, 100, 3, false, grayText);
+    ActionHistoryBtn = addViewButton(ActionHistory, 100, 3, false, gray);
+    ActionNotCompletedOnlyBtn = addViewButton(ActionNotCompletedOnly, 174, 20, true, gray);
+    ActionFullContentBtn = addViewButton(ActionFullContent, 174, 3, false, gray);
+    ActionSortByTimeBtn = addViewButton(ActionSortByTime, 140, 20, true, gray);
+    ActionSortByWaiterBtn = addViewButton(ActionSortByWaiter, 140, 3, true, gray);
+    ActionSortByTableBtn = addViewButton(ActionSortByTable, 140, 3, true, gray);
+    ActionSortByInventBtn = addViewButton(ActionSortByInvent, 140, 3, true, gray);
     flowBox->addStretch(1);
 
     qApp->installEventFilter(this);
@@ -226,16 +263,19 @@ void TmainF::buildForm() {
 }
 
 // A grouped view button: follows its action (caption, checked, enabled, visible) and, hidden, takes no room.
-QToolButton* TmainF::addViewButton(QAction* action, int width, int leftMargin) {
+QToolButton* TmainF::addViewButton(QAction* action, int width, int leftMargin, bool wordWrap,
+                                   const QString& pressedColour) {
     auto* slot = new QWidget(FlowPanel1);
     auto* box = new QHBoxLayout(slot);
     box->setContentsMargins(leftMargin, 3, 3, 3);
-    auto* btn = new QToolButton(slot);
+    auto* btn = new TViewButton(slot);
+    btn->wordWrap = wordWrap;
     btn->setObjectName(action->objectName() + QStringLiteral("Btn"));
     btn->setDefaultAction(action);
     btn->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btn->setFixedSize(width, 40);
-    btn->setStyleSheet(QStringLiteral("QToolButton:checked { background-color: gray; }"));
+    btn->setStyleSheet(QStringLiteral("QToolButton:checked, QToolButton:pressed { background-color: %1; }")
+                           .arg(pressedColour));
     box->addWidget(btn);
     FlowPanel1->layout()->addWidget(slot);
     slot->setVisible(action->isVisible());
@@ -370,7 +410,8 @@ void TmainF::customEvent(QEvent* event) {
 }
 
 bool TmainF::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == msgP || watched == msgL) && event->type() == QEvent::MouseButtonRelease) {
+    if ((watched == msgP || watched == msgL) && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         guarded([this] { msgLClick(); });
         return false;
     }
@@ -388,9 +429,26 @@ bool TmainF::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool TmainF::isPainting() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QBackingStore* store = top->backingStore();
+        if (store && store->paintDevice() && store->paintDevice()->paintingActive())
+            return true;
+    }
+    return false;
+}
+
 void TmainF::handleException(QObject* /*sender*/, const Exception& e) {
     if (dynamic_cast<const EAbort*>(&e))
         return;
+    // An error raised while a window paints (a card that cannot draw itself) is shown once the paint is
+    // over: laying the window out and painting again from inside the paint would recurse.
+    if (isPainting()) {
+        QMetaObject::invokeMethod(
+            this, [this, message = e.message()] { handleException(this, Exception(message)); },
+            Qt::QueuedConnection);
+        return;
+    }
     msgL->setText(e.message() + QStringLiteral("\r\n") + dateTimeText(Now()));
     msgP->show();
     if (layout())

@@ -23,8 +23,8 @@ public:
 
     // The application's exception event: shows the message in the error bar and appends it to the log.
     void handleException(QObject* sender, const Exception& e);
-    // Appends one entry to the error log.
-    void writeLog(const QString& message);
+    // Appends one entry to the error log; raises EFileError when the log cannot be written.
+    static void writeLog(const QString& message);
 
     // The error log: beside the program, named like it with ".log"; tests point it elsewhere (empty: the
     // default).
@@ -75,7 +75,8 @@ protected:
 
 private:
     void buildForm();
-    QToolButton* addViewButton(QAction* action, int width, int leftMargin);
+    QToolButton* addViewButton(QAction* action, int width, int leftMargin, bool wordWrap,
+                               const QString& pressedColour);
     void FormCreate();
     void FormKeyPress(QChar key);
     void ActionExitExecute();
@@ -89,6 +90,8 @@ private:
     void updateInventsLabel();
     // Runs an event's work; what it raises goes to the error bar.
     template <class F> void guarded(F&& work);
+    // Some window of the application is in the middle of painting.
+    static bool isPainting();
 
     QActionGroup* viewGroup = nullptr;
     QActionGroup* contentGroup = nullptr;

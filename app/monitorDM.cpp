@@ -223,16 +223,14 @@ void TmonitorDMF::connect() {
         throw;
     }
 
-    bonLineCompleteSP.setStoredProcName(QString());
     try {
-        setProcedure();
-    } catch (const std::exception&) {
-        // Left unset: reads work without the procedure, and the write sets it again and reports its error.
+        bonLineCompleteSP.setStoredProcName(QString());
+        bonLineCompleteSP.setStoredProcName(QString::fromLatin1(kLineCompleteProc));
+    } catch (...) {
+        // Closed, so that the next read connects again and sets the procedure up.
+        dbConn.Close();
+        throw;
     }
-}
-
-void TmonitorDMF::setProcedure() {
-    bonLineCompleteSP.setStoredProcName(QString::fromLatin1(kLineCompleteProc));
 }
 
 // --- class-level operations -------------------------------------------------------------------------------
@@ -366,8 +364,6 @@ void TmonitorDMF::markBonReaded(int id) {
 
 void TmonitorDMF::setLineComplete(int id, bool isComplete) {
     TmonitorDMF& m = self();
-    if (m.bonLineCompleteSP.StoredProcName().isEmpty())
-        m.setProcedure();
     m.saveTransaction.StartTransaction();
     try {
         m.bonLineCompleteSP.ParamByName(QStringLiteral("ID_SMETKA_LINE")).setAsInteger(id);

@@ -97,7 +97,6 @@ private:
     static TmonitorDMF& self();
     void ensureConnected();
     void connect();
-    void setProcedure();
     void enumerate(TpFIBQuery& query, TStrings& list);
     void playNewSounds(bool newBon, bool newWarning, bool newWarningCritical);
 

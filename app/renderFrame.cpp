@@ -581,6 +581,8 @@ QFont TrenderFr::rowFont(const TFont& font) const {
 }
 
 TFont TrenderFr::pieceFont() const {
+    if (FPieceFont)
+        return *FPieceFont;
     const QFont f = font();
     TFont result;
     result.Name = f.family();
@@ -597,7 +599,14 @@ TFont TrenderFr::pieceFont() const {
     // A size, not a height, so that a row's size takes effect.
     result.Size = QFontInfo(f).pointSize();
     result.Height = 0;
+    FPieceFont = result;
     return result;
+}
+
+void TrenderFr::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        FPieceFont.reset();
+    QWidget::changeEvent(event);
 }
 
 void TrenderFr::contentPResize() {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -193,6 +194,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void customEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class TTouchElement;
@@ -240,6 +242,8 @@ private:
     QString FKbNumberSelected;
 
     int FMargin = 3;
+    // The piece font as rows see it, worked out once per board font.
+    mutable std::optional<TFont> FPieceFont;
     int FButtonWidth = 0;
     int FTouchDepth = 0;
     std::vector<TTouchElementPiecePtr> FRetiredPieces;

@@ -132,7 +132,9 @@ void detachQuietly(TpFIBDatabase::Impl* d) {
 
 TpFIBDatabase::TpFIBDatabase() : FImpl(std::make_unique<Impl>()) {}
 
-TpFIBDatabase::~TpFIBDatabase() { Close(); }
+TpFIBDatabase::~TpFIBDatabase() {
+    Close();
+}
 
 void TpFIBDatabase::Open() {
     if (FImpl->att)
@@ -170,11 +172,17 @@ void TpFIBDatabase::Open() {
     ++FImpl->generation;
 }
 
-void TpFIBDatabase::Close() { detachQuietly(FImpl.get()); }
+void TpFIBDatabase::Close() {
+    detachQuietly(FImpl.get());
+}
 
-bool TpFIBDatabase::Connected() const { return FImpl->att != nullptr; }
+bool TpFIBDatabase::Connected() const {
+    return FImpl->att != nullptr;
+}
 
-quint64 TpFIBDatabase::attachmentGeneration() const { return FImpl->generation; }
+quint64 TpFIBDatabase::attachmentGeneration() const {
+    return FImpl->generation;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // TpFIBTransaction
@@ -184,7 +192,9 @@ TpFIBTransaction::TpFIBTransaction(TpFIBDatabase* defaultDatabase)
     FImpl->owner = this;
 }
 
-TpFIBTransaction::~TpFIBTransaction() { rollbackQuietly(FImpl.get()); }
+TpFIBTransaction::~TpFIBTransaction() {
+    rollbackQuietly(FImpl.get());
+}
 
 void TpFIBTransaction::StartTransaction() {
     if (FImpl->tra)
@@ -238,9 +248,13 @@ void TpFIBTransaction::Commit() {
     FImpl->db = nullptr;
 }
 
-void TpFIBTransaction::Rollback() { rollbackQuietly(FImpl.get()); }
+void TpFIBTransaction::Rollback() {
+    rollbackQuietly(FImpl.get());
+}
 
-bool TpFIBTransaction::InTransaction() const { return FImpl->tra != nullptr; }
+bool TpFIBTransaction::InTransaction() const {
+    return FImpl->tra != nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // TpFIBQuery
@@ -261,7 +275,8 @@ void TpFIBQuery::Impl::parse() {
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) { // literal or quoted name, doubled quotes inside
+        if (c == QLatin1Char('\'') ||
+            c == QLatin1Char('"')) { // literal or quoted name, doubled quotes inside
             qsizetype j = i + 1;
             while (j < n) {
                 if (sql[j] == c) {
@@ -376,7 +391,8 @@ void TpFIBQuery::Impl::freeStatement() {
 }
 
 void TpFIBQuery::Impl::fetch() {
-    const int r = call(db->client, [&](fb::ThrowStatusWrapper& st) { return rs->fetchNext(&st, out.buffer.data()); });
+    const int r =
+        call(db->client, [&](fb::ThrowStatusWrapper& st) { return rs->fetchNext(&st, out.buffer.data()); });
     if (r != fb::IStatus::RESULT_OK) {
         eof = true;
         return;
@@ -389,7 +405,9 @@ void TpFIBQuery::Impl::fetch() {
 TpFIBQuery::TpFIBQuery(TpFIBDatabase* database, TpFIBTransaction* transaction)
     : Database(database), Transaction(transaction), FImpl(std::make_unique<Impl>()) {}
 
-TpFIBQuery::~TpFIBQuery() { FImpl->freeStatement(); }
+TpFIBQuery::~TpFIBQuery() {
+    FImpl->freeStatement();
+}
 
 void TpFIBQuery::setSQL(const QString& sql) {
     if (sql == FImpl->sql && !FImpl->segments.empty())
@@ -399,7 +417,9 @@ void TpFIBQuery::setSQL(const QString& sql) {
     FImpl->parse();
 }
 
-const QString& TpFIBQuery::SQL() const { return FImpl->sql; }
+const QString& TpFIBQuery::SQL() const {
+    return FImpl->sql;
+}
 
 void TpFIBQuery::setMacro(const QString& name, const QString& text) {
     QString key = name.toUpper();
@@ -499,7 +519,9 @@ void TpFIBQuery::ExecQuery() {
     }
 }
 
-bool TpFIBQuery::Eof() const { return FImpl->eof; }
+bool TpFIBQuery::Eof() const {
+    return FImpl->eof;
+}
 
 void TpFIBQuery::Next() {
     if (FImpl->eof)
@@ -511,9 +533,13 @@ void TpFIBQuery::Next() {
     FImpl->fetch();
 }
 
-void TpFIBQuery::Close() { FImpl->closeCursor(); }
+void TpFIBQuery::Close() {
+    FImpl->closeCursor();
+}
 
-bool TpFIBQuery::Open() const { return FImpl->open; }
+bool TpFIBQuery::Open() const {
+    return FImpl->open;
+}
 
 const TFIBField& TpFIBQuery::FieldByName(const QString& name) const {
     const int i = FieldIndex(name);
@@ -535,7 +561,9 @@ const TFIBField& TpFIBQuery::Fields(int index) const {
     return FImpl->fields[static_cast<size_t>(index)];
 }
 
-int TpFIBQuery::FieldCount() const { return static_cast<int>(FImpl->fields.size()); }
+int TpFIBQuery::FieldCount() const {
+    return static_cast<int>(FImpl->fields.size());
+}
 
 QString TpFIBQuery::FieldName(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= FImpl->fieldNames.size())
@@ -543,7 +571,9 @@ QString TpFIBQuery::FieldName(int index) const {
     return FImpl->fieldNames[static_cast<size_t>(index)];
 }
 
-quint64 TpFIBQuery::prepareCount() const { return FImpl->prepares; }
+quint64 TpFIBQuery::prepareCount() const {
+    return FImpl->prepares;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // TpFIBStoredProc
@@ -600,9 +630,13 @@ void TpFIBStoredProc::setStoredProcName(const QString& name) {
     FImpl->query.setSQL(sql);
 }
 
-const QString& TpFIBStoredProc::StoredProcName() const { return FImpl->name; }
+const QString& TpFIBStoredProc::StoredProcName() const {
+    return FImpl->name;
+}
 
-TFIBParam& TpFIBStoredProc::ParamByName(const QString& name) { return FImpl->query.ParamByName(name); }
+TFIBParam& TpFIBStoredProc::ParamByName(const QString& name) {
+    return FImpl->query.ParamByName(name);
+}
 
 void TpFIBStoredProc::ExecProc() {
     if (FImpl->name.isEmpty())

@@ -41,6 +41,7 @@ public:
     int SQLDialect = 3;
     bool UseLoginPrompt = false; // there is no prompt; kept for the settings the program makes
     QString LibraryName = QStringLiteral("libfbclient.so.2");
+    // A transaction start that finds the attachment gone makes it anew once (statements prepare again).
     bool AutoReconnect = false;
     TpFIBTransaction* DefaultTransaction = nullptr;
     TpFIBTransaction* DefaultUpdateTransaction = nullptr;
@@ -162,6 +163,7 @@ public:
     TpFIBDatabase* Database = nullptr;
     TpFIBTransaction* Transaction = nullptr;
 
+    // A new text forgets the parameter values and macro texts of the old one.
     void setSQL(const QString& sql);
     const QString& SQL() const;
     // The text a macro "@name" is replaced by; a macro never given a text is replaced by the empty text.
@@ -169,7 +171,8 @@ public:
     // A ":NAME" parameter of the current SQL, without regard to case; raises when there is none.
     TFIBParam& ParamByName(const QString& name);
 
-    // Runs the statement in Transaction (which must be running). A select stands on its first row.
+    // Runs the statement in Transaction (which must be running). A select stands on its first row; a
+    // statement with output but no cursor (execute procedure, insert ... returning) gives one row.
     void ExecQuery();
     bool Eof() const;
     void Next();

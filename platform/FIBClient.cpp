@@ -34,7 +34,8 @@ qint64 pow10i(int n) {
 }
 
 TDateTime fromIsc(ISC_DATE date, ISC_TIME time) {
-    return static_cast<double>(date - kDaysFrom1858To1899) + static_cast<double>(time) / (kMSecsPerDay * 10.0);
+    return static_cast<double>(date - kDaysFrom1858To1899) +
+           static_cast<double>(time) / (kMSecsPerDay * 10.0);
 }
 
 void toIsc(TDateTime v, ISC_DATE& date, ISC_TIME& time) {
@@ -163,12 +164,14 @@ QString decodeText(const char* p, unsigned len, unsigned charSet) {
 
 QString readBlob(Client* c, fb::IAttachment* att, fb::ITransaction* tra, ISC_QUAD id, unsigned charSet) {
     QByteArray data;
-    fb::IBlob* blob = call(c, [&](fb::ThrowStatusWrapper& st) { return att->openBlob(&st, tra, &id, 0, nullptr); });
+    fb::IBlob* blob =
+        call(c, [&](fb::ThrowStatusWrapper& st) { return att->openBlob(&st, tra, &id, 0, nullptr); });
     try {
         char buf[16384];
         for (;;) {
             unsigned got = 0;
-            const int r = call(c, [&](fb::ThrowStatusWrapper& st) { return blob->getSegment(&st, sizeof buf, buf, &got); });
+            const int r = call(
+                c, [&](fb::ThrowStatusWrapper& st) { return blob->getSegment(&st, sizeof buf, buf, &got); });
             if (r == fb::IStatus::RESULT_NO_DATA)
                 break;
             data.append(buf, static_cast<qsizetype>(got));
@@ -183,7 +186,8 @@ QString readBlob(Client* c, fb::IAttachment* att, fb::ITransaction* tra, ISC_QUA
 
 ISC_QUAD writeBlob(Client* c, fb::IAttachment* att, fb::ITransaction* tra, const QByteArray& data) {
     ISC_QUAD id{};
-    fb::IBlob* blob = call(c, [&](fb::ThrowStatusWrapper& st) { return att->createBlob(&st, tra, &id, 0, nullptr); });
+    fb::IBlob* blob =
+        call(c, [&](fb::ThrowStatusWrapper& st) { return att->createBlob(&st, tra, &id, 0, nullptr); });
     try {
         for (qsizetype pos = 0; pos < data.size(); pos += 32768) {
             const unsigned n = static_cast<unsigned>(std::min<qsizetype>(32768, data.size() - pos));
@@ -200,8 +204,8 @@ ISC_QUAD writeBlob(Client* c, fb::IAttachment* att, fb::ITransaction* tra, const
 } // namespace
 
 Client* load(const QString& libraryName) {
-    static QHash<QString, Client*> clients;
-    if (Client* c = clients.value(libraryName))
+    static auto* clients = new QHash<QString, Client*>; // kept to the end, like the libraries
+    if (Client* c = clients->value(libraryName))
         return c;
     const QByteArray name = libraryName.toLocal8Bit();
     void* lib = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
@@ -224,7 +228,7 @@ Client* load(const QString& libraryName) {
     c->provider = c->master->getDispatcher();
     c->status = c->master->getStatus();
     c->sqlcode = reinterpret_cast<ISC_LONG (*)(const ISC_STATUS*)>(dlsym(lib, "isc_sqlcode"));
-    clients.insert(libraryName, c);
+    clients->insert(libraryName, c);
     return c;
 }
 
@@ -347,14 +351,15 @@ void readColumn(Client* c, fb::IAttachment* att, fb::ITransaction* tra, const Me
         v.assignDateTime(fromIsc(*reinterpret_cast<const ISC_DATE*>(p), 0), TFIBValue::dkDate);
         break;
     case SQL_TYPE_TIME:
-        v.assignDateTime(fromIsc(kDaysFrom1858To1899, *reinterpret_cast<const ISC_TIME*>(p)), TFIBValue::dkTime);
+        v.assignDateTime(fromIsc(kDaysFrom1858To1899, *reinterpret_cast<const ISC_TIME*>(p)),
+                         TFIBValue::dkTime);
         break;
     case SQL_BOOLEAN:
         v.assignInt(*p ? 1 : 0, 0);
         break;
     case SQL_BLOB:
-        v.assignText(readBlob(c, att, tra, *reinterpret_cast<const ISC_QUAD*>(p),
-                              col.subType == 1 ? col.charSet : 1));
+        v.assignText(
+            readBlob(c, att, tra, *reinterpret_cast<const ISC_QUAD*>(p), col.subType == 1 ? col.charSet : 1));
         break;
     case SQL_NULL:
         v.assignNull();

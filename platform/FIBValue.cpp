@@ -48,7 +48,8 @@ QString dateTimeToText(TDateTime v, TFIBValue::DateKind dk) {
     case TFIBValue::dkDate:
         return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
     case TFIBValue::dkTime:
-        return dt.time().toString(dt.time().msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+        return dt.time().toString(dt.time().msec() ? QStringLiteral("HH:mm:ss.zzz")
+                                                   : QStringLiteral("HH:mm:ss"));
     case TFIBValue::dkTimestamp:
         break;
     }
@@ -182,10 +183,18 @@ void TFIBValue::setAsString(const QString& v) {
     FText = v;
 }
 
-void TFIBValue::setAsInteger(qint32 v) { assignInt(v, 0); }
-void TFIBValue::setAsInt64(qint64 v) { assignInt(v, 0); }
-void TFIBValue::setAsFloat(double v) { assignFloat(v); }
-void TFIBValue::setAsDateTime(TDateTime v) { assignDateTime(v, dkTimestamp); }
+void TFIBValue::setAsInteger(qint32 v) {
+    assignInt(v, 0);
+}
+void TFIBValue::setAsInt64(qint64 v) {
+    assignInt(v, 0);
+}
+void TFIBValue::setAsFloat(double v) {
+    assignFloat(v);
+}
+void TFIBValue::setAsDateTime(TDateTime v) {
+    assignDateTime(v, dkTimestamp);
+}
 void TFIBValue::setNull() {
     FNull = true;
     FText.clear();

@@ -46,6 +46,8 @@ public:
         e->play();
     }
 
+    bool loading() const { return FEffect && FEffect->status() == QSoundEffect::Loading; }
+
 private:
     void stop() {
         if (FEffect)
@@ -99,6 +101,8 @@ QString resolveSoundFile(const QString& fileName) {
 void setSoundPlayer(ISoundPlayer* player) {
     g_player = player;
 }
+
+bool soundLoading() { return platformPlayer().loading(); }
 
 void PlaySoundFile(const QString& fileName) {
     (g_player ? *g_player : static_cast<ISoundPlayer&>(platformPlayer())).playSound(fileName);

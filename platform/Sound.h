@@ -17,5 +17,8 @@ void PlaySoundFile(const QString& fileName);
 // Replaces the player (tests record what is played); null restores the platform's player. Not owned.
 void setSoundPlayer(ISoundPlayer* player);
 
+// True while the platform's player is still loading a file (its loader runs in a thread of its own).
+bool soundLoading();
+
 // The absolute path of a playable WAV file for the name, or the empty text when there is none.
 QString resolveSoundFile(const QString& fileName);

@@ -61,8 +61,9 @@ void TStringList::Add(const QString& line) {
         FLines.append(line);
         return;
     }
-    const auto at = std::lower_bound(FLines.begin(), FLines.end(), line,
-                                     [this](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+    const auto at =
+        std::lower_bound(FLines.begin(), FLines.end(), line,
+                         [this](const QString& a, const QString& b) { return compareText(a, b) < 0; });
     if (at != FLines.end() && compareText(*at, line) == 0) {
         if (Duplicates == dupIgnore)
             return;

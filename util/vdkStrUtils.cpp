@@ -174,6 +174,18 @@ TVarRec::TVarRec(const char16_t* value)
 TVarRec::TVarRec(const std::u16string& value)
     : FKind(Kind::Text), FText(QString::fromUtf16(value.data(), qsizetype(value.size()))) {}
 
+TVarRec::TVarRec(const QChar* value) : FKind(Kind::Text) {
+    if (value) {
+        qsizetype n = 0;
+        while (value[n] != QChar(0))
+            ++n;
+        FText = QString(value, n);
+    }
+}
+TVarRec::TVarRec(wchar_t value) : FKind(Kind::WideChar), FText(QString::fromWCharArray(&value, 1)) {}
+TVarRec::TVarRec(const wchar_t* value)
+    : FKind(Kind::Text), FText(value ? QString::fromWCharArray(value) : QString()) {}
+
 QString TVarRec::className(const std::type_info& type) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);

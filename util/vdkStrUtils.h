@@ -82,6 +82,9 @@ public:
     // Zero-terminated and counted 16-bit texts.
     TVarRec(const char16_t* value);
     TVarRec(const std::u16string& value);
+    TVarRec(const QChar* value);
+    TVarRec(wchar_t value);
+    TVarRec(const wchar_t* value);
     TVarRec(double value) : FKind(Kind::Float), FFloat(value) {}
     TVarRec(float value) : FKind(Kind::Float), FFloat(value) {}
     TVarRec(long double value) : FKind(Kind::Float), FFloat(double(value)) {}

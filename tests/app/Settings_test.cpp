@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "DialogDriver.h"
 #include "Settings.h"
+#include "TicketSession.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
 #include "getDatabase.h"
@@ -12,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -199,6 +205,83 @@ TEST_F(SettingsTest, ButtonsShowTheirActions) {
     bool bexit = true;
     TSettingsF::execute(bexit);
     EXPECT_TRUE(driver.done());
+}
+
+// With a point-of-sale database behind the ticket source, so that every setting dialog can open.
+class SettingsDbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FSession = std::make_unique<TicketSession>();
+        TApplication::setExceptionHandler([this](const Exception& e) { FErrors << e.message(); });
+    }
+    void TearDown() override {
+        TApplication::setExceptionHandler({});
+        FSession.reset();
+    }
+
+    std::unique_ptr<TicketSession> FSession;
+    QStringList FErrors;
+};
+
+TEST_F(SettingsDbTest, EachKeyOpensItsDialogBehindThePassword) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* dialog;
+    };
+    const Case cases[] = {
+        {Qt::Key_F2, Qt::NoModifier, "TEditConfigDatabaseF"},
+        {Qt::Key_2, Qt::ControlModifier, "TEditConfigDatabaseF"},
+        {Qt::Key_F3, Qt::NoModifier, "TselectDBAliasF"},
+        {Qt::Key_3, Qt::ControlModifier, "TselectDBAliasF"},
+        {Qt::Key_F4, Qt::NoModifier, "TFindInventsF"},
+        {Qt::Key_4, Qt::ControlModifier, "TFindInventsF"},
+        {Qt::Key_F5, Qt::NoModifier, "TFunctionalSettingsF"},
+        {Qt::Key_5, Qt::ControlModifier, "TFunctionalSettingsF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        DialogDriver driver;
+        driver.when("TSettingsF", [c](QWidget* w) { QTest::keyClick(w, c.key, c.modifiers); })
+            .when("TgetDatabaseF",
+                  [](QWidget* w) {
+                      auto* prompt = static_cast<TgetDatabaseF*>(w);
+                      QTest::keyClicks(prompt->passwordE, QStringLiteral("ZUQ"));
+                      QTest::keyClick(prompt->passwordE, Qt::Key_Return);
+                  })
+            // Cancelled: the menu closes with OK all the same.
+            .when(c.dialog, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        bool bexit = true;
+        TSettingsF::execute(bexit);
+        EXPECT_FALSE(bexit);
+        EXPECT_TRUE(driver.done()) << driver.pending().join(u',').toStdString();
+        EXPECT_TRUE(driver.failures().isEmpty()) << driver.failures().join(u';').toStdString();
+    }
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
+}
+
+TEST_F(SettingsDbTest, ErrorOfASettingDialogKeepsTheMenuOpen) {
+    // The point-of-sale database can no longer be reached: the chooser cannot fill its list.
+    TicketSession::setting(QStringLiteral("alias"), QStringLiteral("gone"));
+    TmonitorDMF::invalidate();
+    bool menuStillOpen = false;
+    DialogDriver driver;
+    driver.when("TSettingsF", [](QWidget* w) { QTest::keyClick(w, Qt::Key_F4); })
+        .when("TgetDatabaseF",
+              [](QWidget* w) {
+                  auto* prompt = static_cast<TgetDatabaseF*>(w);
+                  QTest::keyClicks(prompt->passwordE, QStringLiteral("ZUQ"));
+                  QTest::keyClick(prompt->passwordE, Qt::Key_Return);
+              })
+        .when("TSettingsF", [&menuStillOpen](QWidget* w) {
+            menuStillOpen = true;
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+    bool bexit = true;
+    TSettingsF::execute(bexit);
+    EXPECT_TRUE(menuStillOpen);
+    EXPECT_FALSE(bexit);
+    EXPECT_EQ(FErrors.size(), 1) << FErrors.join(u';').toStdString();
 }
 
 } // namespace

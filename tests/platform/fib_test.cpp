@@ -1,12 +1,553 @@
 // labels: db
+#include "ConfigBuilder.h"
+#include "FIB.h"
+#include "PosBuilder.h"
 #include "TestServer.h"
 
 #include <gtest/gtest.h>
 
-TEST(TestServerTest, StartsAndMakesDatabases) {
-    TestServer& s = TestServer::instance();
-    const QString pos = s.createPosDatabase();
-    s.exec(pos, QStringLiteral("insert into invent (id_invent, invent_name) values (1, 'Гриль')"));
-    s.resetConfig();
-    s.exec(s.configConnectionString(), QStringLiteral("insert into system_cfg (cfg_tree, cfg_class, cfg_key, cfg_value) values ('a','global','k','v')"));
+namespace {
+
+// An open attachment with its transaction, as SYSDBA or as the point-of-sale account.
+struct Session {
+    TpFIBDatabase db;
+    TpFIBTransaction tr{&db};
+
+    explicit Session(const QString& connectionString, bool pos = false) {
+        TestServer& s = TestServer::instance();
+        db.DatabaseName = connectionString;
+        db.UserName = pos ? s.posUser() : s.sysdbaUser();
+        db.Password = pos ? s.posPassword() : s.sysdbaPassword();
+        db.Open();
+    }
+
+    // The first column of the first row, as text.
+    QString scalar(const QString& sql) {
+        TpFIBQuery q(&db, &tr);
+        q.setSQL(sql);
+        tr.StartTransaction();
+        q.ExecQuery();
+        const QString r = q.Eof() ? QStringLiteral("<no row>") : q.Fields(0).AsString();
+        q.Close();
+        tr.Rollback();
+        return r;
+    }
+};
+
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EFIBError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+class FibTest : public ::testing::Test {
+protected:
+    void SetUp() override { pos = TestServer::instance().createPosDatabase(); }
+    QString pos;
+};
+
+} // namespace
+
+TEST_F(FibTest, CyrillicTextInWin1251ColumnsRoundTripsThroughUtf8) {
+    const QString name = QStringLiteral("Шницель по-виенски «Ёж»");
+    PosBuilder b(pos);
+    const int id = b.stock(name);
+    Session s(pos, true);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral("select stock_name, octet_length(stock_name) as bytes, "
+                            "(select rdb$character_set_name from rdb$database) as cs "
+                            "from stock where id_stock = :id and stock_name = :name"));
+    q.ParamByName(QStringLiteral("id")).setAsInteger(id);
+    q.ParamByName(QStringLiteral("name")).setAsString(name);
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("STOCK_NAME")).AsString(), name);
+    // Stored as one byte a character: the column really is WIN1251.
+    EXPECT_EQ(q.FieldByName(QStringLiteral("bytes")).AsInteger(), name.size());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("cs")).AsString(), QStringLiteral("WIN1251"));
+    q.Close();
+    s.tr.Rollback();
+}
+
+TEST_F(FibTest, ScaledNumericReadsAsFloatTextAndInteger) {
+    PosBuilder b(pos);
+    const int stock = b.stock(QStringLiteral("Burger"));
+    const int t = b.ticket();
+    struct Case {
+        double post;
+        double asFloat;
+        const char* text;
+        int asInt;
+    } cases[] = {{2, 2.0, "2", 2},
+                 {2.5, 2.5, "2.5", 3},
+                 {-0.125, -0.125, "-0.125", 0},
+                 {0.001, 0.001, "0.001", 0},
+                 {1234.56, 1234.56, "1234.56", 1235}};
+    for (const Case& c : cases)
+        b.line(t, stock, c.post);
+    Session s(pos, true);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(
+        QStringLiteral("select qty_post from smetka_line where id_smetka_bon = :t order by id_smetka_line"));
+    q.ParamByName(QStringLiteral("t")).setAsInteger(t);
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    for (const Case& c : cases) {
+        ASSERT_FALSE(q.Eof());
+        const TFIBField& f = q.FieldByName(QStringLiteral("QTY_POST"));
+        EXPECT_DOUBLE_EQ(f.AsFloat(), c.asFloat) << c.text;
+        EXPECT_EQ(f.AsString(), QString::fromLatin1(c.text));
+        EXPECT_EQ(f.AsInteger(), c.asInt) << c.text;
+        q.Next();
+    }
+    EXPECT_TRUE(q.Eof());
+    q.Close();
+    s.tr.Rollback();
+
+    // Decimal text and whole numbers as parameters of a scaled column.
+    TpFIBQuery ins(&s.db, &s.tr);
+    ins.setSQL(QStringLiteral("select cast(:v as numeric(15,3)) from rdb$database"));
+    s.tr.StartTransaction();
+    ins.ParamByName(QStringLiteral("v")).setAsString(QStringLiteral("1.2346"));
+    ins.ExecQuery();
+    EXPECT_EQ(ins.Fields(0).AsString(), QStringLiteral("1.235"));
+    ins.ParamByName(QStringLiteral("v")).setAsInteger(7);
+    ins.ExecQuery();
+    EXPECT_EQ(ins.Fields(0).rawInt(), 7000);
+    s.tr.Rollback();
+}
+
+TEST_F(FibTest, NullsReadAsEmptyAndZeroAndBindAsNull) {
+    Session s(pos);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral(
+        "select cast(null as varchar(10)) t, cast(null as integer) i, cast(null as numeric(15,3)) n, "
+        "cast(null as timestamp) d, coalesce(cast(:p as integer), -1) p from rdb$database"));
+    q.ParamByName(QStringLiteral("p")).setNull();
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(q.Fields(i).IsNull());
+        EXPECT_EQ(q.Fields(i).AsString(), QString());
+        EXPECT_EQ(q.Fields(i).AsInteger(), 0);
+        EXPECT_EQ(q.Fields(i).AsFloat(), 0.0);
+    }
+    EXPECT_EQ(q.Fields(3).AsDateTime(), 0.0);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("P")).AsInteger(), -1);
+    s.tr.Rollback();
+}
+
+TEST_F(FibTest, ParametersByNameRepeatedAndNotInsideLiteralsOrComments) {
+    Session s(pos);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral("select cast(:A as integer) + cast(:a as integer) as twice, ':A' as lit, \":B\" "
+                            "as \":B\" /* :C */ -- :D\n"
+                            "from (select 1 as \":B\" from rdb$database) where cast(:b as integer) = 5"));
+    q.ParamByName(QStringLiteral("a")).setAsInteger(20);
+    q.ParamByName(QStringLiteral("B")).setAsInteger(5);
+    EXPECT_NE(errorOf([&] { q.ParamByName(QStringLiteral("C")); }), QString());
+    EXPECT_NE(errorOf([&] { q.ParamByName(QStringLiteral("D")); }), QString());
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("TWICE")).AsInteger(), 40);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("lit")).AsString(), QStringLiteral(":A"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral(":B")).AsInteger(), 1);
+
+    // Executed again with new values: the statement is not prepared again.
+    q.ParamByName(QStringLiteral("A")).setAsInteger(1);
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+    q.ParamByName(QStringLiteral("B")).setAsInteger(6);
+    q.ExecQuery();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.prepareCount(), 1u);
+    q.Close();
+    s.tr.Rollback();
+}
+
+TEST_F(FibTest, MacrosAreReplacedBeforePreparingAndPrepareAgainWhenTheirTextChanges) {
+    PosBuilder b(pos);
+    const int grill = b.invent(QStringLiteral("Grill"));
+    const int bar = b.invent(QStringLiteral("Bar"));
+    b.invent(QStringLiteral("Cellar"));
+    Session s(pos, true);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral("select invent_name from invent I where id_invent in (@INVENTS) "
+                            "order by @ORDER I.ID_INVENT"));
+    s.tr.StartTransaction();
+    auto names = [&] {
+        QStringList r;
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            r << q.Fields(0).AsString();
+        q.Close();
+        return r;
+    };
+    q.setMacro(QStringLiteral("INVENTS"), QStringLiteral("-1,%1,%2").arg(grill).arg(bar));
+    EXPECT_EQ(names(), QStringList({"Grill", "Bar"})); // "@ORDER" never given: empty
+    EXPECT_EQ(names(), QStringList({"Grill", "Bar"}));
+    EXPECT_EQ(q.prepareCount(), 1u);
+    q.setMacro(QStringLiteral("order"), QStringLiteral("I.INVENT_NAME,"));
+    EXPECT_EQ(names(), QStringList({"Bar", "Grill"}));
+    EXPECT_EQ(q.prepareCount(), 2u);
+    // Reached through the parameters too, as the component pack allows.
+    q.ParamByName(QStringLiteral("INVENTS")).setAsString(QStringLiteral("-1"));
+    EXPECT_EQ(names(), QStringList());
+    s.tr.Rollback();
+}
+
+TEST_F(FibTest, UnionOuterJoinAndListAggregate) {
+    PosBuilder b(pos);
+    const int burger = b.stock(QStringLiteral("Burger"));
+    const int side = b.stock(QStringLiteral("Салат"), true);
+    const int sauce = b.stock(QStringLiteral("Sauce"), true);
+    const int t = b.ticket();
+    const int l1 = b.line(t, burger, 2);
+    b.modifier(l1, side);
+    b.modifier(l1, sauce);
+    const int l2 = b.line(t, burger, 1);
+    b.complete(l2);
+    Session s(pos, true);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral(
+        "select cast(coalesce((select list(S2.STOCK_NAME, ', ') from SMETKA_MODIFFIER M2 join STOCK S2 on "
+        "S2.ID_STOCK = M2.ID_STOCK where M2.ID_MOD_SESSION = L.ID_MOD_SESSION), '') as varchar(255)) "
+        "GROUP_NAME, "
+        "L.ID_SMETKA_LINE, 0 IS_MODIFIER, L.QTY_POST QTY, iif(C.ID_SMETKA_LINE is null, 0, 1) IS_COMPLETE "
+        "from SMETKA_LINE L left join SMETKA_LINE_COMPLETE C on C.ID_SMETKA_LINE = L.ID_SMETKA_LINE "
+        "where L.ID_SMETKA_BON = :ID_SMETKA_BON "
+        "union all "
+        "select '', L.ID_SMETKA_LINE, 1, L.QTY_POST, 0 from SMETKA_LINE L join SMETKA_MODIFFIER M on "
+        "M.ID_MOD_SESSION = L.ID_MOD_SESSION where L.ID_SMETKA_BON = :ID_SMETKA_BON "
+        "order by 2, 3"));
+    q.ParamByName(QStringLiteral("ID_SMETKA_BON")).setAsInteger(t);
+    s.tr.StartTransaction();
+    QStringList rows;
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        rows << QStringLiteral("%1|%2|%3|%4")
+                    .arg(q.FieldByName(QStringLiteral("group_name")).AsString(),
+                         q.FieldByName(QStringLiteral("is_modifier")).AsString(),
+                         q.FieldByName(QStringLiteral("qty")).AsString(),
+                         q.FieldByName(QStringLiteral("is_complete")).AsString());
+    s.tr.Rollback();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[0] == QStringLiteral("Салат, Sauce|0|2|0") ||
+                rows[0] == QStringLiteral("Sauce, Салат|0|2|0"))
+        << rows[0].toStdString();
+    EXPECT_EQ(rows[1], QStringLiteral("|1|2|0"));
+    EXPECT_EQ(rows[3], QStringLiteral("|0|1|1"));
+
+    // The aggregate as a text blob, read whole.
+    Session sys(pos);
+    const QString longList =
+        sys.scalar(QStringLiteral("select list(cast(lpad('', 100, 'ж') as varchar(100)), ',') "
+                                  "from rdb$types"));
+    EXPECT_GT(longList.size(), 20000);
+    EXPECT_TRUE(longList.startsWith(QString(100, QChar(0x0436)) + QLatin1Char(',')));
+}
+
+TEST_F(FibTest, DateTimesRoundTrip) {
+    Session s(pos);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral("select cast(:d as timestamp) ts, cast(:d as date) dt, cast(:d as time) tm, "
+                            "cast(:t as timestamp) fromtext from rdb$database"));
+    const TDateTime value = EncodeDate(2024, 2, 29) + EncodeTime(23, 59, 58, 250);
+    q.ParamByName(QStringLiteral("d")).setAsDateTime(value);
+    q.ParamByName(QStringLiteral("t")).setAsString(QStringLiteral("2023-01-02 03:04:05"));
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    EXPECT_NEAR(q.Fields(0).AsDateTime(), value, 1e-9);
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("2024-02-29 23:59:58.250"));
+    EXPECT_EQ(q.Fields(1).AsString(), QStringLiteral("2024-02-29"));
+    EXPECT_EQ(q.Fields(1).AsDateTime(), EncodeDate(2024, 2, 29));
+    EXPECT_EQ(q.Fields(2).AsString(), QStringLiteral("23:59:58.250"));
+    EXPECT_EQ(q.Fields(3).AsString(), QStringLiteral("2023-01-02 03:04:05"));
+    EXPECT_NEAR(q.Fields(3).AsDateTime(), EncodeDate(2023, 1, 2) + EncodeTime(3, 4, 5, 0), 1e-9);
+    s.tr.Rollback();
+}
+
+TEST_F(FibTest, FieldsByNameWithoutCaseAndByIndex) {
+    Session s(pos);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral("select 1 as Alpha, 'x' as \"beta\" from rdb$database"));
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    EXPECT_EQ(q.FieldCount(), 2);
+    EXPECT_EQ(q.FieldIndex(QStringLiteral("alpha")), 0);
+    EXPECT_EQ(q.FieldIndex(QStringLiteral("BETA")), 1);
+    EXPECT_EQ(q.FieldIndex(QStringLiteral("gamma")), -1);
+    EXPECT_EQ(q.FieldName(0), QStringLiteral("ALPHA"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Beta")).AsString(), QStringLiteral("x"));
+    EXPECT_EQ(errorOf([&] { q.FieldByName(QStringLiteral("gamma")); }),
+              QStringLiteral("Field \"gamma\" not found"));
+    EXPECT_TRUE(q.Open());
+    q.Close();
+    EXPECT_FALSE(q.Open());
+    s.tr.Rollback();
+}
+
+TEST_F(FibTest, ErrorsCarryTheServersText) {
+    Session s(pos, true);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral("select * from NO_SUCH_TABLE"));
+    s.tr.StartTransaction();
+    try {
+        q.ExecQuery();
+        FAIL() << "no error";
+    } catch (const EFIBError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("Table unknown"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("NO_SUCH_TABLE"))) << e.what();
+        EXPECT_EQ(e.SQLCode(), -204);
+        EXPECT_NE(e.IBErrorCode(), 0);
+    }
+    // The point-of-sale account may read but not write.
+    q.setSQL(QStringLiteral("delete from invent"));
+    const QString denied = errorOf([&] { q.ExecQuery(); });
+    EXPECT_TRUE(denied.contains(QLatin1String("no permission"))) << denied.toStdString();
+    s.tr.Rollback();
+
+    TpFIBDatabase bad;
+    bad.DatabaseName = TestServer::instance().host() + QStringLiteral(":/nonexistent/x.fdb");
+    bad.UserName = TestServer::instance().sysdbaUser();
+    bad.Password = TestServer::instance().sysdbaPassword();
+    EXPECT_TRUE(errorOf([&] { bad.Open(); }).contains(QLatin1String("/nonexistent/x.fdb")));
+    EXPECT_FALSE(bad.Connected());
+    bad.Password = QStringLiteral("wrong");
+    bad.DatabaseName = pos;
+    EXPECT_TRUE(errorOf([&] { bad.Open(); }).contains(QLatin1String("password"), Qt::CaseInsensitive));
+}
+
+TEST_F(FibTest, MissingClientLibraryIsAnErrorAtConnect) {
+    TpFIBDatabase db;
+    db.LibraryName = QStringLiteral("libnot-a-firebird-client.so.9");
+    db.DatabaseName = pos;
+    const QString e = errorOf([&] { db.Open(); });
+    EXPECT_TRUE(e.contains(QLatin1String("libnot-a-firebird-client.so.9"))) << e.toStdString();
+    EXPECT_FALSE(db.Connected());
+}
+
+TEST_F(FibTest, ConnectionDroppedByTheServerFailsTheNextTransactionAndOpensAfresh) {
+    Session victim(pos, true);
+    const QString id = victim.scalar(QStringLiteral("select current_connection from rdb$database"));
+    TestServer::instance().exec(
+        pos, QStringLiteral("delete from mon$attachments where mon$attachment_id = ") + id);
+
+    EXPECT_TRUE(victim.db.Connected());
+    EXPECT_NE(errorOf([&] {
+                  victim.tr.StartTransaction();
+                  victim.tr.Rollback();
+              }),
+              QString());
+    EXPECT_FALSE(victim.tr.InTransaction());
+    victim.db.Close();
+    EXPECT_FALSE(victim.db.Connected());
+    victim.db.Open();
+    EXPECT_EQ(victim.scalar(QStringLiteral("select info_value from system_info")), QStringLiteral("49"));
+}
+
+TEST_F(FibTest, AutoReconnectMakesADroppedAttachmentAnew) {
+    Session s(pos, true);
+    s.db.AutoReconnect = true;
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral("select current_connection from rdb$database"));
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    const QString id = q.Fields(0).AsString();
+    s.tr.Rollback();
+    const quint64 generation = s.db.attachmentGeneration();
+    TestServer::instance().exec(
+        pos, QStringLiteral("delete from mon$attachments where mon$attachment_id = ") + id);
+
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    EXPECT_NE(q.Fields(0).AsString(), id);
+    EXPECT_EQ(s.db.attachmentGeneration(), generation + 1);
+    EXPECT_EQ(q.prepareCount(), 2u);
+    s.tr.Rollback();
+}
+
+TEST_F(FibTest, StoredProcedureCompletesALineOnce) {
+    PosBuilder b(pos);
+    const int t = b.ticket();
+    const int l = b.line(t, b.stock(QStringLiteral("Soup")));
+    Session s(pos, true);
+    TpFIBStoredProc sp(&s.db, &s.tr);
+    sp.setStoredProcName(QString());
+    sp.setStoredProcName(QStringLiteral("SMETKA_LINE_COMPLETE_MODIFY"));
+    auto call = [&](int isComplete) {
+        s.tr.StartTransaction();
+        sp.ParamByName(QStringLiteral("ID_SMETKA_LINE")).setAsInteger(l);
+        sp.ParamByName(QStringLiteral("is_complete")).setAsInteger(isComplete);
+        sp.ExecProc();
+        s.tr.Commit();
+        return b.completeRowCount(l);
+    };
+    EXPECT_EQ(call(1), 1);
+    EXPECT_EQ(call(1), 1);
+    EXPECT_EQ(call(0), 0);
+    EXPECT_EQ(call(0), 0);
+    EXPECT_EQ(call(1), 1);
+
+    EXPECT_NE(errorOf([&] { sp.ParamByName(QStringLiteral("NOPE")); }), QString());
+    sp.setStoredProcName(QStringLiteral("NO_SUCH_PROC"));
+    s.tr.StartTransaction();
+    EXPECT_TRUE(errorOf([&] { sp.ExecProc(); }).contains(QLatin1String("NO_SUCH_PROC")));
+    s.tr.Rollback();
+}
+
+TEST_F(FibTest, StatementsWithoutCursorAndWithOutput) {
+    Session s(pos);
+    TpFIBQuery q(&s.db, &s.tr);
+    s.tr.StartTransaction();
+    q.setSQL(
+        QStringLiteral("insert into invent (id_invent, invent_name) values (next value for gen_invent, :n) "
+                       "returning id_invent, invent_name"));
+    q.ParamByName(QStringLiteral("n")).setAsString(QStringLiteral("Пицца"));
+    q.ExecQuery();
+    EXPECT_FALSE(q.Eof());
+    EXPECT_GT(q.FieldByName(QStringLiteral("ID_INVENT")).AsInteger(), 0);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("INVENT_NAME")).AsString(), QStringLiteral("Пицца"));
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    q.setSQL(QStringLiteral("update invent set invent_name = 'x'"));
+    q.ExecQuery();
+    EXPECT_TRUE(q.Eof());
+    s.tr.Commit();
+    EXPECT_EQ(s.scalar(QStringLiteral("select invent_name from invent")), QStringLiteral("x"));
+}
+
+TEST_F(FibTest, TextTooLongForAParameterIsRefused) {
+    Session s(pos);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral("insert into system_info (info_key, info_value) values (:k, 'v')"));
+    q.ParamByName(QStringLiteral("k")).setAsString(QString(51, QLatin1Char('k')));
+    s.tr.StartTransaction();
+    EXPECT_TRUE(errorOf([&] { q.ExecQuery(); }).contains(QLatin1String("truncation")));
+    s.tr.Rollback();
+}
+
+TEST_F(FibTest, ClosingRollsBackAndFreesEverything) {
+    Session s(pos);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral("select id_invent from invent"));
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    TestServer::instance().exec(pos, QStringLiteral("insert into invent (id_invent) values (1)"));
+    s.db.Close();
+    EXPECT_FALSE(s.tr.InTransaction());
+    EXPECT_FALSE(q.Open());
+    s.db.Open();
+    // The statement is prepared again on the new attachment.
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    EXPECT_EQ(q.prepareCount(), 2u);
+    s.tr.Commit();
+    EXPECT_EQ(errorOf([&] { q.ExecQuery(); }), QStringLiteral("Transaction is not active"));
+}
+
+TEST(FibServerTest, ServerStopFailsTheConnectionAndStartServesAgain) {
+    TestServer& server = TestServer::instance();
+    const QString pos = server.createPosDatabase();
+    Session s(pos, true);
+    server.stop();
+    EXPECT_FALSE(server.running());
+    EXPECT_NE(errorOf([&] { s.tr.StartTransaction(); }), QString());
+    s.db.Close();
+    EXPECT_NE(errorOf([&] { s.db.Open(); }), QString());
+    server.start();
+    s.db.Open();
+    EXPECT_EQ(s.scalar(QStringLiteral("select info_value from system_info where info_key = 'PATCH_VERSION'")),
+              QStringLiteral("49"));
+}
+
+TEST(FibServerTest, ConfigurationAccountReadsSystemCfg) {
+    TestServer& server = TestServer::instance();
+    server.resetConfig();
+    ConfigBuilder c;
+    c.global(QStringLiteral("db.system.user"), QStringLiteral("anna"));
+    c.station(QStringLiteral("TILL2"), QStringLiteral("k"), QStringLiteral("Значение"));
+    TpFIBDatabase db;
+    db.DatabaseName = server.configConnectionString();
+    db.UserName = QStringLiteral("VUFYWW");
+    db.Password = QStringLiteral("KWELB");
+    db.Open();
+    TpFIBTransaction tr(&db);
+    TpFIBQuery q(&db, &tr);
+    q.setSQL(
+        QStringLiteral("select CFG_KEY, CFG_VALUE from system_cfg where CFG_TREE = 'Quenlark_3' and "
+                       "(CFG_CLASS = 'global' or (CFG_CLASS = 'station' and CFG_CLASS_CRITERIA = :MACHINE)) "
+                       "order by CFG_KEY"));
+    q.ParamByName(QStringLiteral("MACHINE")).setAsString(QStringLiteral("TILL2"));
+    tr.StartTransaction();
+    QStringList rows;
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        rows << q.FieldByName(QStringLiteral("cfg_key")).AsString() + QLatin1Char('=') +
+                    q.FieldByName(QStringLiteral("cfg_value")).AsString();
+    tr.Rollback();
+    EXPECT_EQ(rows, QStringList({"db.system.user=anna", "k=Значение"}));
+    c.clear();
+    EXPECT_EQ(
+        Session(server.configConnectionString()).scalar(QStringLiteral("select count(*) from system_cfg")),
+        QStringLiteral("0"));
+}
+
+TEST(PosBuilderTest, FillsDefaultsForWhatATestLeavesOut) {
+    const QString pos = TestServer::instance().createPosDatabase(QStringLiteral("builder"));
+    PosBuilder b(pos);
+    const int grill = b.invent(QStringLiteral("Grill"));
+    const int hall = b.salesObject(QStringLiteral("Hall"));
+    const QString anna = b.waiter(QStringLiteral("Anna Petrova"));
+    const TDateTime start = EncodeDate(2024, 5, 1) + EncodeTime(12, 30, 0, 0);
+    const int t1 = b.ticket({.invent = grill,
+                             .object = hall,
+                             .waiter = anna,
+                             .table = "12",
+                             .bonNum = "7",
+                             .start = start,
+                             .status = -1});
+    const int t2 = b.ticket();
+    const int burger = b.stock(QStringLiteral("Burger"));
+    const int l = b.line(t1, burger, 2, 1);
+    b.modifier(l, b.stock(QStringLiteral("Side"), true));
+    b.complete(l);
+    b.complete(l);
+    EXPECT_EQ(b.completeRowCount(l), 1);
+    b.setPatchVersion(QStringLiteral("48"));
+
+    Session s(pos, true);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral(
+        "select SB.ID_SMETKA_INVENT, SB.BON_NUM, SB.STATUS, SH.TABLE_NO, RU.USER_NAME_LONG, I.INVENT_NAME, "
+        "O.OBJECT_NAME, ST.TRANS_END from SMETKA_BON_INVENT SB join SMETKA_HEAD SH on SH.ID_SMETKA_HEAD = "
+        "SB.ID_SMETKA_HEAD join SMETKA_TRANS ST on ST.ID_SMETKA_TRANS = SB.ID_SMETKA_TRANS join RIGHT_USER "
+        "RU on "
+        "RU.USER_NAME = SH.USER_OWNER join INVENT I on I.ID_INVENT = SB.ID_INVENT join NOM_OBJECT O on "
+        "O.ID_OBJECT = SH.ID_OBJECT order by SB.ID_SMETKA_INVENT"));
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields(0).AsInteger(), t1);
+    EXPECT_EQ(q.Fields(1).AsString(), QStringLiteral("7"));
+    EXPECT_EQ(q.Fields(2).AsInteger(), -1);
+    EXPECT_EQ(q.Fields(3).AsString(), QStringLiteral("12"));
+    EXPECT_EQ(q.Fields(4).AsString(), QStringLiteral("Anna Petrova"));
+    EXPECT_EQ(q.Fields(5).AsString(), QStringLiteral("Grill"));
+    EXPECT_EQ(q.Fields(6).AsString(), QStringLiteral("Hall"));
+    EXPECT_NEAR(q.Fields(7).AsDateTime(), start, 1e-9);
+    q.Next();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields(0).AsInteger(), t2);
+    EXPECT_EQ(q.Fields(3).AsString(), QStringLiteral("1"));
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    s.tr.Rollback();
+    EXPECT_EQ(s.scalar(QStringLiteral("select qty_void from smetka_line")), QStringLiteral("1"));
+    EXPECT_EQ(s.scalar(QStringLiteral("select info_value from system_info")), QStringLiteral("48"));
+    b.removePatchVersion();
+    EXPECT_EQ(s.scalar(QStringLiteral("select count(*) from system_info")), QStringLiteral("0"));
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,4 +93,8 @@ TEST(Sound, platformPlayerCopesWithAnyFileAndNoDevice) {
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
     });
+    // Let the loader finish before the application object goes.
+    for (int i = 0; i < 500 && soundLoading(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(soundLoading());
 }

@@ -11,14 +11,17 @@ ConfigBuilder::ConfigBuilder(const QString& connectionString) : FDb(std::make_un
     FDb->Open();
 }
 
-ConfigBuilder::~ConfigBuilder() { FDb->Close(); }
+ConfigBuilder::~ConfigBuilder() {
+    FDb->Close();
+}
 
 void ConfigBuilder::add(const QString& tree, const QString& cls, const QString& criteria, const QString& key,
                         const QString& value) {
     TpFIBTransaction tr(FDb.get());
     TpFIBQuery q(FDb.get(), &tr);
-    q.setSQL(QStringLiteral("insert into system_cfg (cfg_tree, cfg_class, cfg_class_criteria, cfg_key, cfg_value) "
-                            "values (:tree, :cls, :criteria, :key, :value)"));
+    q.setSQL(
+        QStringLiteral("insert into system_cfg (cfg_tree, cfg_class, cfg_class_criteria, cfg_key, cfg_value) "
+                       "values (:tree, :cls, :criteria, :key, :value)"));
     q.ParamByName(QStringLiteral("tree")).setAsString(tree);
     q.ParamByName(QStringLiteral("cls")).setAsString(cls);
     if (criteria.isNull())

@@ -49,7 +49,8 @@ void PosBuilder::run(TpFIBQuery& q) {
 }
 
 int PosBuilder::nextId(const char* generator) {
-    TpFIBQuery& q = prepared(QStringLiteral("select next value for %1 from rdb$database").arg(QLatin1String(generator)));
+    TpFIBQuery& q =
+        prepared(QStringLiteral("select next value for %1 from rdb$database").arg(QLatin1String(generator)));
     FTr->StartTransaction();
     int id = 0;
     try {
@@ -68,7 +69,8 @@ int PosBuilder::nextId(const char* generator) {
 int PosBuilder::invent(const QString& name, int id) {
     if (id == 0)
         id = nextId("gen_invent");
-    TpFIBQuery& q = prepared(QStringLiteral("insert into invent (id_invent, invent_name) values (:id, :name)"));
+    TpFIBQuery& q =
+        prepared(QStringLiteral("insert into invent (id_invent, invent_name) values (:id, :name)"));
     q.ParamByName(QStringLiteral("id")).setAsInteger(id);
     q.ParamByName(QStringLiteral("name")).setAsString(name);
     run(q);
@@ -78,7 +80,8 @@ int PosBuilder::invent(const QString& name, int id) {
 int PosBuilder::salesObject(const QString& name, int id) {
     if (id == 0)
         id = nextId("gen_nom_object");
-    TpFIBQuery& q = prepared(QStringLiteral("insert into nom_object (id_object, object_name) values (:id, :name)"));
+    TpFIBQuery& q =
+        prepared(QStringLiteral("insert into nom_object (id_object, object_name) values (:id, :name)"));
     q.ParamByName(QStringLiteral("id")).setAsInteger(id);
     q.ParamByName(QStringLiteral("name")).setAsString(name);
     run(q);
@@ -98,8 +101,9 @@ QString PosBuilder::waiter(const QString& longName, const QString& userName) {
 int PosBuilder::stock(const QString& name, bool modifier, bool inUse, const QString& posCode, int id) {
     if (id == 0)
         id = nextId("gen_stock");
-    TpFIBQuery& q = prepared(QStringLiteral("insert into stock (id_stock, stock_name, pos_code, is_modifier, is_use) "
-                                            "values (:id, :name, :code, :modifier, :inuse)"));
+    TpFIBQuery& q =
+        prepared(QStringLiteral("insert into stock (id_stock, stock_name, pos_code, is_modifier, is_use) "
+                                "values (:id, :name, :code, :modifier, :inuse)"));
     q.ParamByName(QStringLiteral("id")).setAsInteger(id);
     q.ParamByName(QStringLiteral("name")).setAsString(name);
     if (posCode.isEmpty())
@@ -135,8 +139,8 @@ int PosBuilder::ticket(const PosTicket& t) {
     const TDateTime start = t.start ? *t.start : Now();
     const int trans = nextId("gen_smetka_trans");
     {
-        TpFIBQuery& q =
-            prepared(QStringLiteral("insert into smetka_trans (id_smetka_trans, trans_end) values (:id, :trans_end)"));
+        TpFIBQuery& q = prepared(
+            QStringLiteral("insert into smetka_trans (id_smetka_trans, trans_end) values (:id, :trans_end)"));
         q.ParamByName(QStringLiteral("id")).setAsInteger(trans);
         q.ParamByName(QStringLiteral("trans_end")).setAsDateTime(start);
         run(q);
@@ -146,22 +150,23 @@ int PosBuilder::ticket(const PosTicket& t) {
         const int objectId = t.object ? t.object : defaultObject();
         const QString owner = t.waiter.isEmpty() ? defaultWaiter() : t.waiter;
         head = nextId("gen_smetka_head");
-        TpFIBQuery& q = prepared(
-            QStringLiteral("insert into smetka_head (id_smetka_head, id_object, table_no, smetka_num, smetka_date, "
-                           "user_owner) values (:id, :object, :table_no, :num, :smetka_date, :owner)"));
+        TpFIBQuery& q = prepared(QStringLiteral(
+            "insert into smetka_head (id_smetka_head, id_object, table_no, smetka_num, smetka_date, "
+            "user_owner) values (:id, :object, :table_no, :num, :smetka_date, :owner)"));
         q.ParamByName(QStringLiteral("id")).setAsInteger(head);
         q.ParamByName(QStringLiteral("object")).setAsInteger(objectId);
         q.ParamByName(QStringLiteral("table_no")).setAsString(t.table);
-        q.ParamByName(QStringLiteral("num")).setAsString(t.smetkaNum.isEmpty() ? QString::number(head) : t.smetkaNum);
+        q.ParamByName(QStringLiteral("num"))
+            .setAsString(t.smetkaNum.isEmpty() ? QString::number(head) : t.smetkaNum);
         q.ParamByName(QStringLiteral("smetka_date")).setAsDateTime(start);
         q.ParamByName(QStringLiteral("owner")).setAsString(owner);
         run(q);
     }
     const int id = nextId("gen_smetka_bon_invent");
-    TpFIBQuery& q = prepared(
-        QStringLiteral("insert into smetka_bon_invent (id_smetka_invent, id_smetka_head, id_smetka_trans, "
-                       "id_invent, bon_date, bon_num, status) values (:id, :head, :trans, :invent, :bon_date, "
-                       ":bon_num, :status)"));
+    TpFIBQuery& q = prepared(QStringLiteral(
+        "insert into smetka_bon_invent (id_smetka_invent, id_smetka_head, id_smetka_trans, "
+        "id_invent, bon_date, bon_num, status) values (:id, :head, :trans, :invent, :bon_date, "
+        ":bon_num, :status)"));
     q.ParamByName(QStringLiteral("id")).setAsInteger(id);
     q.ParamByName(QStringLiteral("head")).setAsInteger(head);
     q.ParamByName(QStringLiteral("trans")).setAsInteger(trans);
@@ -174,15 +179,16 @@ int PosBuilder::ticket(const PosTicket& t) {
 }
 
 int PosBuilder::headOf(int ticket) {
-    return scalar(QStringLiteral("select id_smetka_head from smetka_bon_invent where id_smetka_invent = %1").arg(ticket))
+    return scalar(QStringLiteral("select id_smetka_head from smetka_bon_invent where id_smetka_invent = %1")
+                      .arg(ticket))
         .toInt();
 }
 
 int PosBuilder::line(int ticket, int stock, double qtyPost, double qtyVoid, int status) {
     const int id = nextId("gen_smetka_line");
-    TpFIBQuery& q = prepared(
-        QStringLiteral("insert into smetka_line (id_smetka_line, id_smetka_bon, id_stock, id_mod_session, "
-                       "qty_post, qty_void, status) values (:id, :bon, :stock, :id, :qty_post, :qty_void, :status)"));
+    TpFIBQuery& q = prepared(QStringLiteral(
+        "insert into smetka_line (id_smetka_line, id_smetka_bon, id_stock, id_mod_session, "
+        "qty_post, qty_void, status) values (:id, :bon, :stock, :id, :qty_post, :qty_void, :status)"));
     q.ParamByName(QStringLiteral("id")).setAsInteger(id);
     q.ParamByName(QStringLiteral("bon")).setAsInteger(ticket);
     q.ParamByName(QStringLiteral("stock")).setAsInteger(stock);
@@ -205,19 +211,23 @@ void PosBuilder::modifier(int line, int stock) {
 }
 
 void PosBuilder::complete(int line, bool complete) {
-    TpFIBQuery& q = prepared(complete ? QStringLiteral("update or insert into smetka_line_complete (id_smetka_line) "
-                                                       "values (:line) matching (id_smetka_line)")
-                                      : QStringLiteral("delete from smetka_line_complete where id_smetka_line = :line"));
+    TpFIBQuery& q =
+        prepared(complete ? QStringLiteral("update or insert into smetka_line_complete (id_smetka_line) "
+                                           "values (:line) matching (id_smetka_line)")
+                          : QStringLiteral("delete from smetka_line_complete where id_smetka_line = :line"));
     q.ParamByName(QStringLiteral("line")).setAsInteger(line);
     run(q);
 }
 
 int PosBuilder::completeRowCount(int line) {
-    return scalar(QStringLiteral("select count(*) from smetka_line_complete where id_smetka_line = %1").arg(line))
+    return scalar(QStringLiteral("select count(*) from smetka_line_complete where id_smetka_line = %1")
+                      .arg(line))
         .toInt();
 }
 
-bool PosBuilder::isComplete(int line) { return completeRowCount(line) > 0; }
+bool PosBuilder::isComplete(int line) {
+    return completeRowCount(line) > 0;
+}
 
 void PosBuilder::setPatchVersion(const std::optional<QString>& version) {
     if (!version) {

@@ -6,6 +6,10 @@
 #include <memory>
 #include <optional>
 
+// Tests name only the ticket fields they need ({.invent = grill, .table = "12"}); the rest keep their
+// defaults, which is what this warning of GCC objects to.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 class TpFIBDatabase;
 class TpFIBTransaction;
 class TpFIBQuery;
@@ -13,13 +17,13 @@ class TpFIBQuery;
 // A ticket as a test states it; every field left out gets a default (a default production point, sales
 // object and waiter made on demand, the start at Now(), table "1", ticket number = its id).
 struct PosTicket {
-    int invent = 0;  // 0: the default production point
-    int object = 0;  // 0: the default sales object
-    QString waiter;  // USER_NAME from waiter(); empty: the default waiter
+    int invent = 0; // 0: the default production point
+    int object = 0; // 0: the default sales object
+    QString waiter; // USER_NAME from waiter(); empty: the default waiter
     QString table = QStringLiteral("1");
-    QString bonNum;  // empty: the ticket id
-    std::optional<TDateTime> start; // the posting's TRANS_END; none: Now()
-    int status = 0;                 // below 0: void
+    QString bonNum;                   // empty: the ticket id
+    std::optional<TDateTime> start;   // the posting's TRANS_END; none: Now()
+    int status = 0;                   // below 0: void
     std::optional<TDateTime> bonDate; // none: the start
     QString smetkaNum;                // empty: the bill id
     int head = 0;                     // an existing bill (from headOf) to post to; 0: a new bill
@@ -39,8 +43,8 @@ public:
     int salesObject(const QString& name, int id = 0);
     // A waiter (RIGHT_USER); returns the USER_NAME, made up when not given.
     QString waiter(const QString& longName, const QString& userName = QString());
-    int stock(const QString& name, bool modifier = false, bool inUse = true, const QString& posCode = QString(),
-              int id = 0);
+    int stock(const QString& name, bool modifier = false, bool inUse = true,
+              const QString& posCode = QString(), int id = 0);
     int ticket(const PosTicket& t = {});
     // The bill (SMETKA_HEAD) of a ticket.
     int headOf(int ticket);

@@ -39,7 +39,9 @@ const char* const kPortLockDir = "/tmp/ordevo-fb-ports";
 const int kFirstPort = 21000;
 const int kPortCount = 11000; // below the kernel's ephemeral range
 
-[[noreturn]] void fail(const QString& what) { throw Exception(QStringLiteral("Test server: ") + what); }
+[[noreturn]] void fail(const QString& what) {
+    throw Exception(QStringLiteral("Test server: ") + what);
+}
 
 QString randomSecret() {
     QString s;
@@ -48,12 +50,15 @@ QString randomSecret() {
     return s.left(16);
 }
 
-bool processAlive(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH); }
+bool processAlive(int pid) {
+    return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH);
+}
 
 // Folders of earlier runs whose test program died without cleaning up.
 void removeStaleFolders() {
     const QDir tmp(QStringLiteral("/tmp"));
-    for (const QString& entry : tmp.entryList({QStringLiteral("ordevo-fb-*-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& entry :
+         tmp.entryList({QStringLiteral("ordevo-fb-*-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool ok = false;
         const int owner = entry.section(QLatin1Char('-'), 2, 2).toInt(&ok);
         if (!ok || owner == getpid() || processAlive(owner))
@@ -155,7 +160,8 @@ void TestServer::prepareFolder() {
     const int offset = static_cast<int>(QRandomGenerator::system()->bounded(kPortCount));
     for (int i = 0; i < kPortCount && FPort == 0; ++i) {
         const int port = kFirstPort + (offset + i) % kPortCount;
-        const QByteArray lockPath = QStringLiteral("%1/%2.lock").arg(QLatin1String(kPortLockDir)).arg(port).toLocal8Bit();
+        const QByteArray lockPath =
+            QStringLiteral("%1/%2.lock").arg(QLatin1String(kPortLockDir)).arg(port).toLocal8Bit();
         const int fd = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0)
             continue;
@@ -204,8 +210,8 @@ void TestServer::setUsers() {
                                           "create or alter user %2 password %3;\n"
                                           "create or alter user %4 password %5;\n"
                                           "commit;\n")
-                               .arg(sqlQuote(FSysdbaPassword), configUser(), sqlQuote(configPassword()), posUser(),
-                                    sqlQuote(FPosPassword));
+                               .arg(sqlQuote(FSysdbaPassword), configUser(), sqlQuote(configPassword()),
+                                    posUser(), sqlQuote(FPosPassword));
     const QString file = FFolder + QStringLiteral("/users.sql");
     writeFileText(file, script);
     QProcess p;
@@ -216,9 +222,9 @@ void TestServer::setUsers() {
     env.remove(QStringLiteral("ISC_USER"));
     env.remove(QStringLiteral("ISC_PASSWORD"));
     p.setProcessEnvironment(env);
-    p.start(QString::fromLatin1(kIsql), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"),
-                                         QStringLiteral("SYSDBA"), QStringLiteral("-i"), file,
-                                         FFolder + QStringLiteral("/security3.fdb")});
+    p.start(QString::fromLatin1(kIsql),
+            {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+             QStringLiteral("-i"), file, FFolder + QStringLiteral("/security3.fdb")});
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         fail(QStringLiteral("setting the users failed: ") + QString::fromLocal8Bit(p.readAllStandardError()) +
              QString::fromLocal8Bit(p.readAllStandardOutput()));
@@ -303,37 +309,48 @@ void TestServer::start() {
 void TestServer::stop() {
     if (FPid == 0)
         return;
-    kill(FPid, SIGTERM);
+    // Killed at once: a graceful stop waits for attachments, and nothing here needs to survive.
+    kill(FPid, SIGKILL);
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool gone = false;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t r = waitpid(FPid, &status, WNOHANG);
-        if (r == FPid || (r < 0 && errno == ECHILD)) {
-            gone = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!gone) {
-        kill(FPid, SIGKILL);
-        waitpid(FPid, &status, 0);
+    while (waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
     }
     FPid = 0;
 }
 
-bool TestServer::running() const { return FPid != 0; }
+bool TestServer::running() const {
+    return FPid != 0;
+}
 
-QString TestServer::host() const { return QStringLiteral("localhost/%1").arg(FPort); }
-QString TestServer::sysdbaUser() const { return QStringLiteral("SYSDBA"); }
-QString TestServer::sysdbaPassword() const { return FSysdbaPassword; }
-QString TestServer::posUser() const { return QStringLiteral("ORDEVO_POS"); }
-QString TestServer::posPassword() const { return FPosPassword; }
-QString TestServer::configUser() const { return QStringLiteral("VUFYWW"); }
-QString TestServer::configPassword() const { return QStringLiteral("KWELB"); }
-QString TestServer::folder() const { return FFolder; }
-int TestServer::port() const { return FPort; }
-QString TestServer::configConnectionString() const { return host() + QStringLiteral(":config"); }
+QString TestServer::host() const {
+    return QStringLiteral("localhost/%1").arg(FPort);
+}
+QString TestServer::sysdbaUser() const {
+    return QStringLiteral("SYSDBA");
+}
+QString TestServer::sysdbaPassword() const {
+    return FSysdbaPassword;
+}
+QString TestServer::posUser() const {
+    return QStringLiteral("ORDEVO_POS");
+}
+QString TestServer::posPassword() const {
+    return FPosPassword;
+}
+QString TestServer::configUser() const {
+    return QStringLiteral("VUFYWW");
+}
+QString TestServer::configPassword() const {
+    return QStringLiteral("KWELB");
+}
+QString TestServer::folder() const {
+    return FFolder;
+}
+int TestServer::port() const {
+    return FPort;
+}
+QString TestServer::configConnectionString() const {
+    return host() + QStringLiteral(":config");
+}
 
 void TestServer::runIsql(const QString& connectionString, const QString& script, bool createsDatabase) {
     const QString file = FFolder + QStringLiteral("/tmp/script_%1.sql").arg(++FDatabaseCount);
@@ -344,8 +361,8 @@ void TestServer::runIsql(const QString& connectionString, const QString& script,
     env.insert(QStringLiteral("ISC_USER"), sysdbaUser());
     env.insert(QStringLiteral("ISC_PASSWORD"), FSysdbaPassword);
     p.setProcessEnvironment(env);
-    QStringList args{QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                     QStringLiteral("-i"), file};
+    QStringList args{QStringLiteral("-q"),   QStringLiteral("-b"), QStringLiteral("-ch"),
+                     QStringLiteral("UTF8"), QStringLiteral("-i"), file};
     if (!createsDatabase)
         args << connectionString;
     p.start(QString::fromLatin1(kIsql), args);
@@ -362,12 +379,11 @@ void TestServer::createDatabase(const QString& path, const QString& fixture) {
         fail(QStringLiteral("missing fixture ") + fixturePath);
     const QString target = host() + QLatin1Char(':') + path;
     runIsql(target,
-            QStringLiteral("create database %1 user %2 password %3 page_size 8192 default character set WIN1251;\n"
-                           "input %4;\n"
-                           "commit;\n")
-                .arg(sqlQuote(target), sqlQuote(sysdbaUser()), sqlQuote(FSysdbaPassword), sqlQuote(fixturePath)),
+            QStringLiteral(
+                "create database %1 user %2 password %3 page_size 8192 default character set WIN1251;\n")
+                .arg(sqlQuote(target), sqlQuote(sysdbaUser()), sqlQuote(FSysdbaPassword)),
             true);
-    // Test databases need no synchronous writes.
+    // Test databases need no synchronous writes; switched off before the script, whose every DDL commits.
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("FIREBIRD"));
@@ -377,6 +393,7 @@ void TestServer::createDatabase(const QString& path, const QString& fixture) {
     p.start(QString::fromLatin1(kGfix), {QStringLiteral("-write"), QStringLiteral("async"), target});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         fail(QStringLiteral("gfix failed: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+    runIsql(target, QStringLiteral("input %1;\ncommit;\n").arg(sqlQuote(fixturePath)), false);
 }
 
 QString TestServer::createPosDatabase(const QString& name) {
@@ -396,7 +413,9 @@ QString TestServer::createPosDatabase(const QString& name) {
     return host() + QLatin1Char(':') + path;
 }
 
-void TestServer::resetConfig() { exec(configConnectionString(), QStringLiteral("delete from system_cfg;")); }
+void TestServer::resetConfig() {
+    exec(configConnectionString(), QStringLiteral("delete from system_cfg;"));
+}
 
 namespace {
 

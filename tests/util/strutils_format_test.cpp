@@ -108,10 +108,13 @@ TEST_F(RegionalSettings, FreeFormatTypedValues) {
                                       2.5,
                                       TCurrency{123456},
                                       QVariant(3),
-                                      Variant()};
-    EXPECT_EQ(
-        TvdkStrUtils::free_format(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13|%14"), all),
-        QStringLiteral("0|-9000000000|42|c|Ж|Щука|bytes|std|short|wide|2.5|12.3456|3|"));
+                                      Variant(),
+                                      QStringLiteral("qc").unicode(),
+                                      L"wchar",
+                                      L'ё'};
+    EXPECT_EQ(TvdkStrUtils::free_format(
+                  QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13|%14|%15|%16|%17"), all),
+              QStringLiteral("0|-9000000000|42|c|Ж|Щука|bytes|std|short|wide|2.5|12.3456|3||qc|wchar|ё"));
 
     FormatSettings().DecimalSeparator = u',';
     EXPECT_EQ(TvdkStrUtils::free_format(QStringLiteral("%1 %2"), {0.1 + 0.2, TCurrency{-5}}), "0,3 -0,0005");

@@ -1,0 +1,121 @@
+// labels: db gui
+#include "EditConfigDatabase.h"
+#include "ModalScript.h"
+#include "TestServer.h"
+#include "cfgDM.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class EditConfigDatabaseTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<TcfgDMF> cfg;
+    ModalScript script;
+
+    void SetUp() override {
+        cfg = std::make_unique<TcfgDMF>(dir.filePath(QStringLiteral("Ordevo.properties")),
+                                        QStringList{QStringLiteral("-x")});
+    }
+    static QString host() { return TestServer::instance().host(); }
+    static QString config() { return TcfgDMF::getCfgValue(QStringLiteral("config")); }
+
+    static QLineEdit* hostE(QWidget* w) { return w->findChild<QLineEdit*>(QStringLiteral("hostE")); }
+    static void press(QWidget* w, const char* button) {
+        w->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    }
+};
+
+TEST_F(EditConfigDatabaseTest, TheFormAsTheUserSeesIt) {
+    TEditConfigDatabaseF form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Config Database"));
+    EXPECT_EQ(form.size(), QSize(693, 159));
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("Host or IP"));
+    EXPECT_EQ(form.Label1->pos(), QPoint(24, 16));
+    EXPECT_EQ(form.hostE->geometry().topLeft(), QPoint(112, 13));
+    EXPECT_EQ(form.hostE->width(), 561);
+    EXPECT_EQ(form.okBtn->geometry(), QRect(349, 72, 150, 65));
+    EXPECT_EQ(form.cancelBtn->geometry(), QRect(523, 72, 150, 65));
+    EXPECT_EQ(form.hostE->nextInFocusChain(), form.okBtn);
+    EXPECT_EQ(form.okBtn->nextInFocusChain(), form.cancelBtn);
+}
+
+TEST_F(EditConfigDatabaseTest, AWorkingStoredServerIsReturnedWithoutADialog) {
+    TcfgDMF::setCfgValue(QStringLiteral("config"), host());
+    EXPECT_EQ(TEditConfigDatabaseF::getConfigServer(), host());
+    EXPECT_TRUE(script.seen.isEmpty());
+}
+
+TEST_F(EditConfigDatabaseTest, WithoutAServerTheDialogOffersTheHintAndOkStoresAndTestsIt) {
+    QString shown;
+    QWidget* focused = nullptr;
+    script.thenDialog("TEditConfigDatabaseF", [&](QWidget* w) {
+        shown = hostE(w)->text();
+        focused = w->focusWidget();
+        press(w, "okBtn"); // the hint itself is taken as the host and fails its test
+        EXPECT_TRUE(w->isVisible());
+        hostE(w)->setText(host());
+        QTest::keyClick(hostE(w), Qt::Key_Return);
+    });
+    script.thenMessageBox();
+    EXPECT_EQ(TEditConfigDatabaseF::getConfigServer(), host());
+    EXPECT_EQ(shown, QStringLiteral("Server name or IP"));
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("hostE"));
+    EXPECT_EQ(script.messages.size(), 1);
+    EXPECT_EQ(script.unexpected, 0);
+    EXPECT_EQ(config(), host());
+}
+
+TEST_F(EditConfigDatabaseTest, AnEmptyHostIsRefusedAndBlanksAreStoredAsTyped) {
+    script.thenDialog("TEditConfigDatabaseF", [&](QWidget* w) {
+        hostE(w)->clear();
+        press(w, "okBtn");
+        EXPECT_EQ(config(), QString()); // refused: nothing stored
+        hostE(w)->setText(QStringLiteral("   "));
+        press(w, "okBtn");
+        EXPECT_EQ(config(), QStringLiteral("   "));
+        EXPECT_TRUE(w->isVisible());
+        QTest::keyClick(hostE(w), Qt::Key_Escape);
+    });
+    script.thenMessageBox().thenMessageBox();
+    EXPECT_FALSE(TEditConfigDatabaseF::execute());
+    ASSERT_EQ(script.messages.size(), 2);
+    EXPECT_EQ(script.messages[0], QStringLiteral("No host name entered!"));
+    EXPECT_EQ(config(), QStringLiteral("   "));
+}
+
+TEST_F(EditConfigDatabaseTest, CancelledBeforeStartIsTheSilentAbortAndStoresNothing) {
+    script.thenDialog("TEditConfigDatabaseF", [&](QWidget* w) {
+        hostE(w)->setText(host());
+        press(w, "cancelBtn");
+    });
+    EXPECT_THROW(TEditConfigDatabaseF::getConfigServer(), EAbort);
+    EXPECT_EQ(config(), QString());
+    EXPECT_EQ(script.unexpected, 0);
+}
+
+TEST_F(EditConfigDatabaseTest, AStoredServerThatFailsShowsItsErrorThenTheDialogWithTheStoredHost) {
+    TcfgDMF::setCfgValue(QStringLiteral("config"), QStringLiteral("localhost/1"));
+    QString shown;
+    script.thenMessageBox().thenDialog("TEditConfigDatabaseF", [&](QWidget* w) {
+        shown = hostE(w)->text();
+        EXPECT_EQ(w->focusWidget(), hostE(w));
+        press(w, "cancelBtn");
+    });
+    EXPECT_THROW(TEditConfigDatabaseF::getConfigServer(), EAbort);
+    EXPECT_EQ(shown, QStringLiteral("localhost/1"));
+    ASSERT_EQ(script.messages.size(), 1);
+    EXPECT_FALSE(script.messages[0].isEmpty());
+    EXPECT_EQ(config(), QStringLiteral("localhost/1")); // cancelling keeps what was stored
+}
+
+} // namespace

@@ -1,0 +1,339 @@
+// labels: gui db
+// The functional settings dialog: what it shows from the settings, what OK stores, the modifier ticks and
+// the sound file chooser.
+#include "Application.h"
+#include "DialogDriver.h"
+#include "FunctionalSettings.h"
+#include "TicketSession.h"
+#include "cfgDM.h"
+#include "cxTreeList.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QStringList kKeys = {"group_modifiers",  "warning_duration",  "warning_duration_critical",
+                           "sound.new_bon",    "sound.new_warning", "sound.new_warning_critical",
+                           "show_object",      "default.font.size", "column.width",
+                           "settings.password"};
+
+class FunctionalSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FSession = std::make_unique<TicketSession>();
+        TApplication::setExceptionHandler([this](const Exception& e) { FErrors << e.message(); });
+    }
+    void TearDown() override {
+        TApplication::setExceptionHandler({});
+        FSession.reset();
+    }
+    static QString value(const QString& key) { return TcfgDMF::getCfgValue(key); }
+    // Whether the settings file holds a line for the key.
+    static bool hasKey(const QString& key) {
+        QFile file(TcfgDMF::getPropertiesFileName());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith(key.toUtf8() + '='))
+                return true;
+        return false;
+    }
+    static void clear(QLineEdit* edit) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+    }
+    // The modifier rows as "name" or "name+" (ticked), in the list's order.
+    static QStringList modifierRows(TFunctionalSettingsF* f) {
+        QStringList result;
+        for (int r = 0; r < f->groupModifiersG->rowCount(); ++r)
+            result << f->groupModifiersG->cellText(r, f->groupModifiersGName) +
+                          (f->groupModifiersG->isCellChecked(r, f->groupModifiersGINCLUDED)
+                               ? QStringLiteral("+")
+                               : QString());
+        return result;
+    }
+
+    std::unique_ptr<TicketSession> FSession;
+    QStringList FErrors;
+};
+
+TEST_F(FunctionalSettingsTest, DefaultsAndWhatOkStoresOfThem) {
+    for (const QString& key : kKeys)
+        TicketSession::setting(key, QString());
+    DialogDriver driver;
+    driver.when("TFunctionalSettingsF", [](QWidget* w) {
+        auto* f = static_cast<TFunctionalSettingsF*>(w);
+        EXPECT_EQ(QApplication::focusWidget(), f->warningDurationE);
+        EXPECT_EQ(f->warningDurationE->text(), QString());
+        EXPECT_EQ(f->warningDurationCriticalE->text(), QString());
+        EXPECT_EQ(f->fontSizeE->text(), QString());
+        EXPECT_EQ(f->columnWidthE->text(), QStringLiteral("150"));
+        EXPECT_EQ(f->passwordE->text(), QStringLiteral("ZUQ"));
+        EXPECT_EQ(f->passwordE->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(f->showObjectsCB->isChecked());
+        EXPECT_EQ(f->soundOnNewE->text(), QString());
+        EXPECT_EQ(f->okBtn->text(), QStringLiteral("OK"));
+        EXPECT_TRUE(f->okBtn->isDefault());
+        EXPECT_EQ(f->cancelBtn->text(), QStringLiteral("Cancel (Esc)"));
+        QTest::keyClick(f->warningDurationE, Qt::Key_Return);
+    });
+    TFunctionalSettingsF::execute();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(value(QStringLiteral("column.width")), QStringLiteral("150"));
+    EXPECT_EQ(value(QStringLiteral("settings.password")), QStringLiteral("ZUQ"));
+    for (const char* key :
+         {"group_modifiers", "warning_duration", "warning_duration_critical", "sound.new_bon",
+          "sound.new_warning", "sound.new_warning_critical", "show_object", "default.font.size"})
+        EXPECT_FALSE(hasKey(QString::fromLatin1(key))) << key;
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
+}
+
+TEST_F(FunctionalSettingsTest, ShowsStoredValuesAndStoresWhatWasTyped) {
+    TicketSession::setting(QStringLiteral("warning_duration"), QStringLiteral("10"));
+    TicketSession::setting(QStringLiteral("warning_duration_critical"), QStringLiteral("20"));
+    TicketSession::setting(QStringLiteral("default.font.size"), QStringLiteral("14"));
+    TicketSession::setting(QStringLiteral("column.width"), QStringLiteral("180"));
+    TicketSession::setting(QStringLiteral("settings.password"), QStringLiteral("pw"));
+    TicketSession::setting(QStringLiteral("show_object"), QStringLiteral("1"));
+    TicketSession::setting(QStringLiteral("sound.new_bon"), QStringLiteral("/snd/new.wav"));
+    TicketSession::setting(QStringLiteral("sound.new_warning"), QStringLiteral("/snd/warn.wav"));
+    TicketSession::setting(QStringLiteral("sound.new_warning_critical"), QStringLiteral("/snd/crit.wav"));
+    DialogDriver driver;
+    driver.when("TFunctionalSettingsF", [](QWidget* w) {
+        auto* f = static_cast<TFunctionalSettingsF*>(w);
+        EXPECT_EQ(f->warningDurationE->text(), QStringLiteral("10"));
+        EXPECT_EQ(f->warningDurationCriticalE->text(), QStringLiteral("20"));
+        EXPECT_EQ(f->fontSizeE->text(), QStringLiteral("14"));
+        EXPECT_EQ(f->columnWidthE->text(), QStringLiteral("180"));
+        EXPECT_EQ(f->passwordE->text(), QStringLiteral("pw"));
+        EXPECT_TRUE(f->showObjectsCB->isChecked());
+        EXPECT_EQ(f->soundOnNewE->text(), QStringLiteral("/snd/new.wav"));
+        EXPECT_EQ(f->soundOnWarningE->text(), QStringLiteral("/snd/warn.wav"));
+        EXPECT_EQ(f->soundOnWarningCriticalE->text(), QStringLiteral("/snd/crit.wav"));
+        // No validation: zero and negative numbers are stored as typed.
+        clear(f->warningDurationE);
+        QTest::keyClicks(f->warningDurationE, QStringLiteral("-5"));
+        clear(f->warningDurationCriticalE);
+        QTest::keyClicks(f->warningDurationCriticalE, QStringLiteral("0"));
+        clear(f->fontSizeE);
+        QTest::keyClicks(f->fontSizeE, QStringLiteral("0016"));
+        clear(f->soundOnWarningE->edit());
+        QTest::keyClicks(f->soundOnWarningE->edit(), QStringLiteral("/other.wav"));
+        QTest::mouseClick(f->showObjectsCB, Qt::LeftButton);
+        QTest::mouseClick(f->okBtn, Qt::LeftButton);
+    });
+    TFunctionalSettingsF::execute();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(value(QStringLiteral("warning_duration")), QStringLiteral("-5"));
+    EXPECT_EQ(value(QStringLiteral("warning_duration_critical")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("default.font.size")), QStringLiteral("16"));
+    EXPECT_EQ(value(QStringLiteral("column.width")), QStringLiteral("180"));
+    EXPECT_EQ(value(QStringLiteral("settings.password")), QStringLiteral("pw"));
+    EXPECT_EQ(value(QStringLiteral("sound.new_warning")), QStringLiteral("/other.wav"));
+    EXPECT_FALSE(hasKey(QStringLiteral("show_object")));
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
+}
+
+TEST_F(FunctionalSettingsTest, ClearedFieldsRemoveTheirKeysAndCancelStoresNothing) {
+    for (const QString& key : kKeys)
+        TicketSession::setting(key, QStringLiteral("7"));
+    // Cancel after changes: nothing stored.
+    {
+        DialogDriver driver;
+        driver.when("TFunctionalSettingsF", [](QWidget* w) {
+            auto* f = static_cast<TFunctionalSettingsF*>(w);
+            clear(f->warningDurationE);
+            clear(f->passwordE);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        TFunctionalSettingsF::execute();
+        EXPECT_TRUE(driver.done());
+        for (const QString& key : kKeys)
+            EXPECT_EQ(value(key), QStringLiteral("7")) << key.toStdString();
+    }
+    DialogDriver driver;
+    driver.when("TFunctionalSettingsF", [](QWidget* w) {
+        auto* f = static_cast<TFunctionalSettingsF*>(w);
+        for (QLineEdit* edit :
+             {static_cast<QLineEdit*>(f->warningDurationE),
+              static_cast<QLineEdit*>(f->warningDurationCriticalE), static_cast<QLineEdit*>(f->fontSizeE),
+              static_cast<QLineEdit*>(f->columnWidthE), f->passwordE, f->soundOnNewE->edit(),
+              f->soundOnWarningE->edit(), f->soundOnWarningCriticalE->edit()})
+            clear(edit);
+        QTest::mouseClick(f->okBtn, Qt::LeftButton);
+    });
+    TFunctionalSettingsF::execute();
+    EXPECT_TRUE(driver.done());
+    // "show_object" holds "7", which is not "1": the box was unticked and OK removes the key.
+    for (const QString& key : kKeys)
+        EXPECT_FALSE(hasKey(key)) << key.toStdString();
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
+}
+
+TEST_F(FunctionalSettingsTest, GroupModifiersTickByWholeIds) {
+    PosBuilder& pos = FSession->pos();
+    pos.stock(QStringLiteral("Extra cheese"), true, true, QString(), 1);
+    pos.stock(QStringLiteral("No onion"), true, true, QString(), 2);
+    pos.stock(QStringLiteral("Spicy"), true, true, QString(), 5);
+    pos.stock(QStringLiteral("Well done"), true, true, QString(), 12);
+    pos.stock(QStringLiteral("Retired"), true, false, QString(), 15);
+    pos.stock(QStringLiteral("Burger"), false, true, QString(), 20);
+    // 99 names no modifier and is dropped by OK.
+    TicketSession::setting(QStringLiteral("group_modifiers"), QStringLiteral("12,5,99"));
+    DialogDriver driver;
+    driver.when("TFunctionalSettingsF", [](QWidget* w) {
+        auto* f = static_cast<TFunctionalSettingsF*>(w);
+        EXPECT_EQ(modifierRows(f), (QStringList{"Spicy+", "Well done+", "Extra cheese", "No onion"}));
+        EXPECT_TRUE(f->groupModifiersG->isColumnHidden(f->groupModifiersGId));
+        EXPECT_EQ(f->groupModifiersG->focusedRow(), 0);
+        QTest::mouseClick(f->okBtn, Qt::LeftButton);
+    });
+    TFunctionalSettingsF::execute();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(value(QStringLiteral("group_modifiers")), QStringLiteral("5,12"));
+
+    // Untick both: the key goes.
+    DialogDriver untick;
+    untick.when("TFunctionalSettingsF", [](QWidget* w) {
+        auto* f = static_cast<TFunctionalSettingsF*>(w);
+        // The ticked rows are the first two; an unticked row moves down once the list sorts again.
+        for (int i = 0; i < 2; ++i) {
+            f->groupModifiersG->setFocusedRow(0);
+            QTest::keyClick(f->groupModifiersG, Qt::Key_Space);
+            QTest::qWait(0);
+        }
+        EXPECT_EQ(modifierRows(f), (QStringList{"Extra cheese", "No onion", "Spicy", "Well done"}));
+        QTest::mouseClick(f->okBtn, Qt::LeftButton);
+    });
+    TFunctionalSettingsF::execute();
+    EXPECT_TRUE(untick.done());
+    EXPECT_FALSE(hasKey(QStringLiteral("group_modifiers")));
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
+}
+
+TEST_F(FunctionalSettingsTest, StoredNonNumberStopsTheDialog) {
+    for (const char* key :
+         {"warning_duration", "warning_duration_critical", "default.font.size", "column.width"}) {
+        SCOPED_TRACE(key);
+        for (const QString& k : kKeys)
+            TicketSession::setting(k, QString());
+        TicketSession::setting(QString::fromLatin1(key), QStringLiteral("12a"));
+        int opened = 0;
+        DialogDriver driver;
+        driver.when("QDialog", [&opened](QWidget* w) {
+            ++opened;
+            static_cast<QDialog*>(w)->reject();
+        });
+        try {
+            TFunctionalSettingsF::execute();
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("'12a' is not a valid integer value"));
+        }
+        EXPECT_EQ(opened, 0);
+    }
+}
+
+TEST_F(FunctionalSettingsTest, CheckSettingsOpensOnlyWithoutWarningDuration) {
+    TicketSession::setting(QStringLiteral("warning_duration"), QStringLiteral("5"));
+    TicketSession::setting(QStringLiteral("column.width"), QStringLiteral("not a number"));
+    int opened = 0;
+    {
+        DialogDriver driver;
+        driver.when("QDialog", [&opened](QWidget* w) {
+            ++opened;
+            static_cast<QDialog*>(w)->reject();
+        });
+        // The other keys are not looked at.
+        EXPECT_NO_THROW(TFunctionalSettingsF::checkSettings());
+        EXPECT_EQ(opened, 0);
+    }
+    TicketSession::setting(QStringLiteral("warning_duration"), QString());
+    TicketSession::setting(QStringLiteral("column.width"), QString());
+    DialogDriver driver;
+    driver.when("TFunctionalSettingsF", [&opened](QWidget* w) {
+        ++opened;
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    TFunctionalSettingsF::checkSettings();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(hasKey(QStringLiteral("warning_duration")));
+    EXPECT_FALSE(hasKey(QStringLiteral("column.width")));
+}
+
+TEST_F(FunctionalSettingsTest, SoundFileChooser) {
+    QTemporaryDir sounds;
+    ASSERT_TRUE(sounds.isValid());
+    const QString first = sounds.filePath(QStringLiteral("first.wav"));
+    const QString chosen = sounds.filePath(QStringLiteral("bell.wav"));
+    for (const QString& path : {first, chosen}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TicketSession::setting(QStringLiteral("sound.new_bon"), first);
+    QString shownAfterChoice;
+    QString keptAfterCancel;
+    DialogDriver driver;
+    driver
+        .when("TFunctionalSettingsF",
+              [](QWidget* w) {
+                  QTest::mouseClick(static_cast<TFunctionalSettingsF*>(w)->soundOnNewE->button(0),
+                                    Qt::LeftButton);
+              })
+        .when("QFileDialog",
+              [&](QWidget* w) {
+                  auto* dialog = static_cast<QFileDialog*>(w);
+                  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select Sound File"));
+                  EXPECT_EQ(dialog->nameFilters(), (QStringList{"Wave Files (*.wav)", "All Files (*)"}));
+                  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+                  // Opens on the field's file and its folder.
+                  EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(sounds.path()).canonicalPath());
+                  EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                            QStringLiteral("first.wav"));
+                  // Typed as a user would, then Enter.
+                  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                  ASSERT_NE(name, nullptr);
+                  name->selectAll();
+                  QTest::keyClicks(name, chosen);
+                  QTest::keyClick(name, Qt::Key_Return);
+              })
+        .when("TFunctionalSettingsF",
+              [&](QWidget* w) {
+                  auto* f = static_cast<TFunctionalSettingsF*>(w);
+                  shownAfterChoice = f->soundOnNewE->text();
+                  // Not stored before OK.
+                  EXPECT_EQ(value(QStringLiteral("sound.new_bon")), first);
+                  QTest::mouseClick(f->soundOnWarningE->button(0), Qt::LeftButton);
+              })
+        .when("QFileDialog", [](QWidget* w) { static_cast<QFileDialog*>(w)->reject(); })
+        .when("TFunctionalSettingsF", [&](QWidget* w) {
+            auto* f = static_cast<TFunctionalSettingsF*>(w);
+            keptAfterCancel = f->soundOnWarningE->text();
+            QTest::mouseClick(f->okBtn, Qt::LeftButton);
+        });
+    TicketSession::setting(QStringLiteral("sound.new_warning"), QStringLiteral("/kept.wav"));
+    TFunctionalSettingsF::execute();
+    EXPECT_TRUE(driver.done()) << driver.pending().join(u',').toStdString();
+    EXPECT_TRUE(driver.failures().isEmpty()) << driver.failures().join(u';').toStdString();
+    EXPECT_EQ(shownAfterChoice, QFileInfo(chosen).absoluteFilePath());
+    EXPECT_EQ(keptAfterCancel, QStringLiteral("/kept.wav"));
+    EXPECT_EQ(value(QStringLiteral("sound.new_bon")), QFileInfo(chosen).absoluteFilePath());
+    EXPECT_EQ(value(QStringLiteral("sound.new_warning")), QStringLiteral("/kept.wav"));
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
+}
+
+} // namespace

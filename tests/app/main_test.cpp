@@ -1,0 +1,601 @@
+// labels: gui db
+// The main window against the test server: views, sorts and keys, reloads, the one-second timer, the error
+// bar and the error log.
+#include "Application.h"
+#include "Clock.h"
+#include "ConfigBuilder.h"
+#include "FormatSettings.h"
+#include "ModalScript.h"
+#include "PosBuilder.h"
+#include "Settings.h"
+#include "TestServer.h"
+#include "cfgDM.h"
+#include "ifcobj.h"
+#include "main.h"
+#include "monitorDM.h"
+#include "renderFrame.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// 5 March 2024, 14:05:09 (a function: the date conversion is not ready during static initialisation).
+TDateTime fixedNow() {
+    return EncodeDate(2024, 3, 5) + EncodeTime(14, 5, 9, 0);
+}
+
+QByteArray utf16le(const QString& text) {
+    QByteArray bytes;
+    for (const QChar ch : text) {
+        bytes.append(char(ch.unicode() & 0xFF));
+        bytes.append(char(ch.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray readAll(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void fire(QTimer* timer) {
+    QMetaObject::invokeMethod(timer, "timeout");
+}
+
+// Fixed regional settings and clock for the texts of the bar and the log.
+class FixedFormats {
+public:
+    FixedFormats() : FSaved(FormatSettings()) {
+        TFormatSettings& fs = FormatSettings();
+        fs.DateSeparator = u'/';
+        fs.TimeSeparator = u':';
+        fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+        fs.LongTimeFormat = QStringLiteral("hh:nn:ss");
+        setNowOverride(fixedNow());
+    }
+    ~FixedFormats() {
+        FormatSettings() = FSaved;
+        setNowOverride(std::nullopt);
+    }
+
+private:
+    TFormatSettings FSaved;
+};
+
+// The error log alone: no window, no database.
+class ErrorLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FDir.isValid());
+        FLog = FDir.filePath(QStringLiteral("Ordevo.log"));
+        TmainF::setLogFileName(FLog);
+    }
+    void TearDown() override { TmainF::setLogFileName(QString()); }
+
+    static QString entry(const QString& message) {
+        return QStringLiteral("05/03/2024 14:05:09[error]: ") + message + QStringLiteral("\r\n");
+    }
+    void makeLog(qint64 size) {
+        QFile f(FLog);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        ASSERT_TRUE(f.resize(size)); // sparse
+    }
+
+    FixedFormats FFormats;
+    QTemporaryDir FDir;
+    QString FLog;
+};
+
+TEST_F(ErrorLogTest, EntriesAreUtf16LittleEndianWithoutByteOrderMark) {
+    const QString first = QStringLiteral("Fehler \u00FC\u20AC\r\nzweite Zeile");
+    TmainF::writeLog(first);
+    const QByteArray bytes = readAll(FLog);
+    EXPECT_EQ(bytes, utf16le(entry(first)));
+    ASSERT_GE(bytes.size(), 2);
+    EXPECT_EQ(bytes.left(2), QByteArray("0\0", 2)); // the first code unit of the date, no mark before it
+
+    TmainF::writeLog(QStringLiteral("second"));
+    EXPECT_EQ(readAll(FLog), utf16le(entry(first) + entry(QStringLiteral("second"))));
+}
+
+TEST_F(ErrorLogTest, MovedAsideOnlyWhenLargerThanTheLimit) {
+    struct Case {
+        qint64 size;
+        int archivesBefore; // archive names already taken
+        bool moved;
+        const char* archive;
+    };
+    for (const Case c : {Case{4000000, 0, false, ""}, Case{4000001, 0, true, "_arch_00000"},
+                         Case{4000001, 2, true, "_arch_00002"}}) {
+        SCOPED_TRACE(c.size);
+        SCOPED_TRACE(c.archivesBefore);
+        QDir(FDir.path()).removeRecursively();
+        QDir().mkpath(FDir.path());
+        for (int i = 0; i < c.archivesBefore; ++i) {
+            QFile taken(FLog + QStringLiteral("_arch_%1").arg(i, 5, 10, QLatin1Char('0')));
+            ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        }
+        makeLog(c.size);
+        TmainF::writeLog(QStringLiteral("new"));
+        const QByteArray newEntry = utf16le(entry(QStringLiteral("new")));
+        if (c.moved) {
+            EXPECT_EQ(readAll(FLog), newEntry);
+            const QString archive = FLog + QString::fromLatin1(c.archive);
+            EXPECT_EQ(QFileInfo(archive).size(), c.size);
+        } else {
+            EXPECT_EQ(QFileInfo(FLog).size(), c.size + newEntry.size());
+            EXPECT_EQ(readAll(FLog).right(newEntry.size()), newEntry);
+            EXPECT_FALSE(QFileInfo::exists(FLog + QStringLiteral("_arch_00000")));
+        }
+    }
+}
+
+TEST_F(ErrorLogTest, KeepsItsEntriesWhenItCannotBeMovedAside) {
+    // A folder where the archive would go: the move fails.
+    ASSERT_TRUE(QDir().mkpath(FLog + QStringLiteral("_arch_00000/inside")));
+    makeLog(4000001);
+    QFile f(FLog);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write("head");
+    f.close();
+
+    TmainF::writeLog(QStringLiteral("new"));
+    const QByteArray newEntry = utf16le(entry(QStringLiteral("new")));
+    EXPECT_EQ(QFileInfo(FLog).size(), 4000001 + newEntry.size());
+    const QByteArray bytes = readAll(FLog);
+    EXPECT_EQ(bytes.left(4), QByteArray("head"));
+    EXPECT_EQ(bytes.right(newEntry.size()), newEntry);
+}
+
+TEST_F(ErrorLogTest, AMissingLogIsCreatedAndAnUnwritableOneRaises) {
+    EXPECT_FALSE(QFileInfo::exists(FLog));
+    TmainF::writeLog(QStringLiteral("first"));
+    EXPECT_EQ(readAll(FLog), utf16le(entry(QStringLiteral("first"))));
+
+    TmainF::setLogFileName(FDir.filePath(QStringLiteral("missing/Ordevo.log")));
+    EXPECT_THROW(TmainF::writeLog(QStringLiteral("lost")), EFileError);
+}
+
+// The window over a point-of-sale database of the test server.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FDir.isValid());
+        TestServer& server = TestServer::instance();
+        FPos = server.createPosDatabase();
+        FConfig = std::make_unique<ConfigBuilder>();
+        FConfig->clear();
+        FConfig->database(QStringLiteral("main"), FPos);
+        FConfig->posAccount();
+        FLog = FDir.filePath(QStringLiteral("Ordevo.log"));
+        TmainF::setLogFileName(FLog);
+        FSettings = {QStringLiteral("config=") + server.host(), QStringLiteral("alias=main"),
+                     QStringLiteral("warning_duration=60")};
+    }
+    void TearDown() override {
+        FWin.reset();
+        FMonitor.reset();
+        FCfg.reset();
+        FConfig.reset();
+        TmainF::setLogFileName(QString());
+        setNowOverride(std::nullopt);
+    }
+
+    // Writes the settings file and makes the two stores.
+    void startStores() {
+        const QString path = FDir.filePath(QStringLiteral("Ordevo.properties"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(FSettings.join(QStringLiteral("\r\n")).toUtf8());
+        f.close();
+        FCfg = std::make_unique<TcfgDMF>(path);
+        FMonitor = std::make_unique<TmonitorDMF>();
+    }
+    TmainF* openWindow() {
+        if (!FCfg)
+            startStores();
+        FWin = std::make_unique<TmainF>();
+        FWin->show();
+        FWin->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(FWin.get()));
+        return FWin.get();
+    }
+
+    // The tickets on the board, by id, in board order.
+    std::vector<int> shown() const {
+        std::vector<int> ids;
+        for (const IInterfacePtr& item : *FWin->renderFr->touchElements()) {
+            IBonPtr bon;
+            castInterface(item, IBon::IID, bon);
+            ids.push_back(bon->getId());
+        }
+        return ids;
+    }
+    int rowsOf(int id) const {
+        for (const IInterfacePtr& item : *FWin->renderFr->touchElements()) {
+            ITouchElementPtr card;
+            castInterface(item, ITouchElement::IID, card);
+            if (card->getId() == id)
+                return card->getRowCount();
+        }
+        return -1;
+    }
+    bool shownButton(QToolButton* b) const { return b->isVisibleTo(FWin.get()); }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(FWin.get(), Qt::Key(k), modifiers);
+    }
+
+    QTemporaryDir FDir;
+    QString FPos;
+    QString FLog;
+    QStringList FSettings;
+    std::unique_ptr<ConfigBuilder> FConfig;
+    std::unique_ptr<TcfgDMF> FCfg;
+    std::unique_ptr<TmonitorDMF> FMonitor;
+    std::unique_ptr<TmainF> FWin;
+};
+
+TEST_F(MainWindowTest, ViewsContentAndSortByKeysAndButtons) {
+    PosBuilder pos(FPos);
+    const int bar = pos.invent(QStringLiteral("Bar"));
+    const int alpha = pos.invent(QStringLiteral("Alpha"));
+    const int cold = pos.invent(QStringLiteral("Cold"));
+    const int soup = pos.stock(QStringLiteral("Soup"));
+    const TDateTime now = Now();
+    const auto ticket = [&](int invent, const QString& waiter, const QString& table, int minutesAgo) {
+        PosTicket t;
+        t.invent = invent;
+        t.waiter = pos.waiter(waiter);
+        t.table = table;
+        t.start = now - minutesAgo / MinsPerDay;
+        return pos.ticket(t);
+    };
+    // Each order gives another sequence: time 1 2 3 4, waiter 3 2 1 4, table 3 1 2 4, invent 2 1 3 4.
+    const int t1 = ticket(bar, QStringLiteral("Cyd"), QStringLiteral("2"), 40);
+    const int t2 = ticket(alpha, QStringLiteral("Bea"), QStringLiteral("3"), 30);
+    const int t3 = ticket(cold, QStringLiteral("Abe"), QStringLiteral("1"), 20);
+    const int t4 = ticket(cold, QStringLiteral("Dee"), QStringLiteral("4"), 10);
+    pos.complete(pos.line(t1, soup));
+    pos.line(t1, soup);
+    pos.line(t2, soup);
+    pos.line(t3, soup);
+    pos.complete(pos.line(t4, soup)); // complete: only the history view shows it
+    FSettings << QStringLiteral("selected_invents=%1,%2,%3").arg(bar).arg(alpha).arg(cold);
+    TmainF* w = openWindow();
+
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Ordevo"));
+    EXPECT_EQ(w->inventsL->text(), TmonitorDMF::getSelectedInventNames());
+    EXPECT_EQ(w->ActionMonitorBtn->text(), QStringLiteral("Monitor (F2)"));
+    EXPECT_EQ(w->ActionHistoryBtn->text(), QStringLiteral("History (F3)"));
+    EXPECT_EQ(w->ActionSortByInventBtn->text(), QStringLiteral("Sort By Inventory"));
+    EXPECT_EQ(w->ActionSettingsBtn->text(), QStringLiteral("Settings (F8)"));
+    EXPECT_TRUE(w->ActionMonitorBtn->isChecked());
+    EXPECT_TRUE(w->ActionNotCompletedOnlyBtn->isChecked());
+    EXPECT_TRUE(w->ActionSortByTime->isChecked());
+    EXPECT_TRUE(shownButton(w->ActionNotCompletedOnlyBtn) && shownButton(w->ActionFullContentBtn));
+    EXPECT_FALSE(shownButton(w->ActionSortByTimeBtn) || shownButton(w->ActionSortByInventBtn));
+    EXPECT_EQ(shown(), (std::vector<int>{t1, t2, t3}));
+    const int openRows = rowsOf(t1);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QAction* view;
+        QAction* sort;
+        std::vector<int> ids;
+    };
+    auto click = [](QToolButton* b) { return [b] { QTest::mouseClick(b, Qt::LeftButton); }; };
+    const std::vector<Step> steps = {
+        {"F6 in the monitor view",
+         [&] { key(Qt::Key_F6); },
+         w->ActionMonitor,
+         w->ActionSortByTime,
+         {t1, t2, t3}},
+        {"F7 in the monitor view",
+         [&] { key(Qt::Key_F7); },
+         w->ActionMonitor,
+         w->ActionSortByTime,
+         {t1, t2, t3}},
+        {"F3", [&] { key(Qt::Key_F3); }, w->ActionHistory, w->ActionSortByTime, {t1, t2, t3, t4}},
+        {"F5: waiter", [&] { key(Qt::Key_F5); }, w->ActionHistory, w->ActionSortByWaiter, {t3, t2, t1, t4}},
+        {"F6: table", [&] { key(Qt::Key_F6); }, w->ActionHistory, w->ActionSortByTable, {t3, t1, t2, t4}},
+        {"F7: invent", [&] { key(Qt::Key_F7); }, w->ActionHistory, w->ActionSortByInvent, {t2, t1, t3, t4}},
+        {"F4: time", [&] { key(Qt::Key_F4); }, w->ActionHistory, w->ActionSortByTime, {t1, t2, t3, t4}},
+        {"Ctrl+7: invent",
+         [&] { key(Qt::Key_7, Qt::ControlModifier); },
+         w->ActionHistory,
+         w->ActionSortByInvent,
+         {t2, t1, t3, t4}},
+        {"waiter button",
+         click(w->ActionSortByWaiterBtn),
+         w->ActionHistory,
+         w->ActionSortByWaiter,
+         {t3, t2, t1, t4}},
+        {"waiter button again",
+         click(w->ActionSortByWaiterBtn),
+         w->ActionHistory,
+         w->ActionSortByWaiter,
+         {t3, t2, t1, t4}},
+        {"F2: the sort stays",
+         [&] { key(Qt::Key_F2); },
+         w->ActionMonitor,
+         w->ActionSortByWaiter,
+         {t3, t2, t1}},
+        {"history button",
+         click(w->ActionHistoryBtn),
+         w->ActionHistory,
+         w->ActionSortByWaiter,
+         {t3, t2, t1, t4}},
+        {"monitor button", click(w->ActionMonitorBtn), w->ActionMonitor, w->ActionSortByWaiter, {t3, t2, t1}},
+        {"Ctrl+3",
+         [&] { key(Qt::Key_3, Qt::ControlModifier); },
+         w->ActionHistory,
+         w->ActionSortByWaiter,
+         {t3, t2, t1, t4}},
+        {"Ctrl+2",
+         [&] { key(Qt::Key_2, Qt::ControlModifier); },
+         w->ActionMonitor,
+         w->ActionSortByWaiter,
+         {t3, t2, t1}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_TRUE(s.view->isChecked());
+        const bool monitor = s.view == w->ActionMonitor;
+        EXPECT_EQ(w->ActionMonitorBtn->isChecked(), monitor);
+        EXPECT_EQ(w->ActionHistoryBtn->isChecked(), !monitor);
+        EXPECT_EQ(shownButton(w->ActionFullContentBtn), monitor);
+        EXPECT_EQ(shownButton(w->ActionSortByTableBtn), !monitor);
+        EXPECT_TRUE(s.sort->isChecked());
+        EXPECT_EQ(w->ActionSortByWaiterBtn->isChecked(), w->ActionSortByWaiter->isChecked());
+        EXPECT_TRUE(w->ActionNotCompletedOnly->isChecked());
+        EXPECT_EQ(shown(), s.ids);
+    }
+
+    // Content: F5 and F4 in the monitor view; the history view always loads full content.
+    key(Qt::Key_F5);
+    EXPECT_TRUE(w->ActionFullContentBtn->isChecked());
+    const int fullRows = rowsOf(t1);
+    EXPECT_GT(fullRows, openRows);
+    key(Qt::Key_F4);
+    EXPECT_TRUE(w->ActionNotCompletedOnly->isChecked());
+    EXPECT_EQ(rowsOf(t1), openRows);
+    key(Qt::Key_F3);
+    EXPECT_EQ(rowsOf(t1), fullRows);
+
+    // F2 in the monitor view keeps it and loads afresh.
+    key(Qt::Key_F2);
+    const int t5 = ticket(bar, QStringLiteral("Eve"), QStringLiteral("5"), 5);
+    pos.line(t5, soup);
+    key(Qt::Key_F2);
+    EXPECT_TRUE(w->ActionMonitor->isChecked());
+    EXPECT_EQ(shown().size(), 4u);
+}
+
+TEST_F(MainWindowTest, DigitsReachTheBoardWhateverHasTheFocus) {
+    TmainF* w = openWindow();
+    EXPECT_EQ(QApplication::focusWidget(), w->renderFr->contentP);
+    w->ActionHistoryBtn->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w->ActionHistoryBtn);
+    QTest::keyClick(w->ActionHistoryBtn, Qt::Key_7);
+    QTest::keyClick(w->ActionHistoryBtn, Qt::Key_A);
+    w->renderFr->contentP->setFocus();
+    QTest::keyClick(w->renderFr->contentP, Qt::Key_3);
+    EXPECT_EQ(w->renderFr->kbNumberSelected(), QStringLiteral("73"));
+    EXPECT_TRUE(w->ActionMonitor->isChecked()); // the digit did not press the button
+}
+
+TEST_F(MainWindowTest, ColumnWidthFromTheSettings) {
+    struct Case {
+        const char* value;
+        int width;
+    };
+    for (const Case c : {Case{nullptr, 150}, Case{"abc", 150}, Case{"1.5", 150}, Case{"220", 220}}) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        FWin.reset();
+        FMonitor.reset();
+        FCfg.reset();
+        FSettings.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("column.width=")); });
+        if (c.value)
+            FSettings << QStringLiteral("column.width=") + QString::fromLatin1(c.value);
+        startStores();
+        openWindow();
+        EXPECT_EQ(FWin->renderFr->columnWidth(), c.width);
+    }
+}
+
+TEST_F(MainWindowTest, AFailingFirstLoadShowsInTheBarAndTheWindowOpens) {
+    FConfig->clear();
+    FConfig->database(QStringLiteral("main"),
+                      TestServer::instance().host() + QStringLiteral(":/no/such.fdb"));
+    FConfig->posAccount();
+    ModalScript boxes; // a message box would be answered and counted here
+    TmainF* w = openWindow();
+    EXPECT_EQ(boxes.unexpected, 0) << boxes.messages.join(u';').toStdString();
+    EXPECT_TRUE(w->msgP->isVisibleTo(w));
+    EXPECT_TRUE(w->msgTimer->isActive());
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(w->inventsL->text(), QStringLiteral("База"));
+    const QString message = w->msgL->text().section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_FALSE(message.isEmpty());
+    const QString log = QString::fromUtf16(reinterpret_cast<const char16_t*>(readAll(FLog).constData()),
+                                           readAll(FLog).size() / 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("[error]: ") + message)) << log.toStdString();
+
+    // Later errors go to the bar as well.
+    TApplication::handleException(Exception(QStringLiteral("later")));
+    EXPECT_TRUE(w->msgL->text().startsWith(QStringLiteral("later\r\n")));
+    EXPECT_EQ(boxes.unexpected, 0);
+
+    FWin.reset();
+    EXPECT_FALSE(TApplication::hasExceptionHandler());
+}
+
+TEST_F(MainWindowTest, AFailingReloadEmptiesTheBoardAndTheNextOneRefills) {
+    PosBuilder pos(FPos);
+    pos.line(pos.ticket(), pos.stock(QStringLiteral("Soup")));
+    FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
+    TmainF* w = openWindow();
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(w->inventsL->text(), TmonitorDMF::getSelectedInventNames());
+    EXPECT_FALSE(w->msgP->isVisibleTo(w));
+
+    FConfig->clear();
+    FConfig->database(QStringLiteral("main"),
+                      TestServer::instance().host() + QStringLiteral(":/no/such.fdb"));
+    FConfig->posAccount();
+    TcfgDMF::invalidate();
+    TmonitorDMF::invalidate();
+    QCoreApplication::postEvent(w, new QEvent(WM_RENDER_REFRESH));
+    QCoreApplication::sendPostedEvents(w, WM_RENDER_REFRESH);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(w->msgP->isVisibleTo(w));
+
+    FConfig->clear();
+    FConfig->database(QStringLiteral("main"), FPos);
+    FConfig->posAccount();
+    TcfgDMF::invalidate();
+    QCoreApplication::postEvent(w, new QEvent(WM_RENDER_REFRESH));
+    QCoreApplication::sendPostedEvents(w, WM_RENDER_REFRESH);
+    EXPECT_EQ(shown().size(), 1u);
+}
+
+TEST_F(MainWindowTest, OneSecondTickShowsTheTimeAndRestartsAfterAFailingCheck) {
+    PosBuilder pos(FPos);
+    pos.line(pos.ticket(), pos.stock(QStringLiteral("Soup")));
+    FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
+    TmainF* w = openWindow();
+    EXPECT_FALSE(w->timeL->isVisibleTo(w));
+    EXPECT_EQ(w->refreshTimer->interval(), 1000);
+    EXPECT_TRUE(w->refreshTimer->isActive());
+
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings().TimeSeparator = u'.';
+    setNowOverride(fixedNow());
+    fire(w->refreshTimer);
+    EXPECT_EQ(w->timeL->text(), QStringLiteral("14.05.09"));
+    EXPECT_TRUE(w->timeL->isVisibleTo(w));
+    EXPECT_TRUE(w->refreshTimer->isActive());
+    EXPECT_FALSE(w->msgP->isVisibleTo(w));
+    FormatSettings() = saved;
+
+    // The warning test of the check fails on a setting that is not a number.
+    TcfgDMF::setCfgValue(QStringLiteral("warning_duration"), QStringLiteral("abc"));
+    setNowOverride(fixedNow() + EncodeTime(0, 0, 1, 0));
+    fire(w->refreshTimer);
+    EXPECT_TRUE(w->msgP->isVisibleTo(w));
+    EXPECT_TRUE(w->msgL->text().startsWith(QStringLiteral("'abc' is not a valid integer value")))
+        << w->msgL->text().toStdString();
+    EXPECT_TRUE(w->refreshTimer->isActive());
+    EXPECT_EQ(w->timeL->text(), QStringLiteral("14:05:10"));
+}
+
+TEST_F(MainWindowTest, ErrorBarTimesOutAndHidesOnClick) {
+    TmainF* w = openWindow();
+    FixedFormats formats;
+    EXPECT_FALSE(w->msgP->isVisibleTo(w));
+    EXPECT_FALSE(w->msgTimer->isActive());
+    EXPECT_EQ(w->msgTimer->interval(), 10000);
+
+    const int boardHeight = w->renderFr->height();
+    w->handleException(w, Exception(QStringLiteral("first\r\nsecond line")));
+    EXPECT_EQ(w->msgL->text(), QStringLiteral("first\r\nsecond line\r\n05/03/2024 14:05:09"));
+    EXPECT_TRUE(w->msgP->isVisibleTo(w));
+    EXPECT_LT(w->renderFr->height(), boardHeight);
+    EXPECT_TRUE(w->msgTimer->isActive());
+
+    // A later error replaces the text and starts the ten seconds anew.
+    w->msgTimer->stop();
+    TApplication::handleException(Exception(QStringLiteral("second")));
+    EXPECT_TRUE(w->msgL->text().startsWith(QStringLiteral("second\r\n")));
+    EXPECT_TRUE(w->msgTimer->isActive());
+    EXPECT_EQ(w->msgTimer->interval(), 10000);
+    EXPECT_GT(w->msgTimer->remainingTime(), 9000);
+    fire(w->msgTimer);
+    EXPECT_FALSE(w->msgP->isVisibleTo(w));
+    EXPECT_FALSE(w->msgTimer->isActive());
+
+    // A click hides it at once; the timer goes on.
+    for (QWidget* target : {static_cast<QWidget*>(w->msgL), w->msgP}) {
+        w->handleException(w, Exception(QStringLiteral("clicked")));
+        ASSERT_TRUE(w->msgP->isVisible());
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        EXPECT_FALSE(w->msgP->isVisibleTo(w));
+        EXPECT_TRUE(w->msgTimer->isActive());
+    }
+
+    // The silent abort leaves the bar and the log alone.
+    fire(w->msgTimer);
+    const QByteArray logBefore = readAll(FLog);
+    TApplication::handleException(EAbort());
+    w->handleException(w, EAbort());
+    EXPECT_FALSE(w->msgP->isVisibleTo(w));
+    EXPECT_EQ(readAll(FLog), logBefore);
+
+    // Each shown error is in the log, line breaks as they were.
+    const QString log =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(logBefore.constData()), logBefore.size() / 2);
+    EXPECT_EQ(log, QStringLiteral("05/03/2024 14:05:09[error]: first\r\nsecond line\r\n"
+                                  "05/03/2024 14:05:09[error]: second\r\n"
+                                  "05/03/2024 14:05:09[error]: clicked\r\n"
+                                  "05/03/2024 14:05:09[error]: clicked\r\n"));
+
+    // A log that cannot be written is told in the bar.
+    TmainF::setLogFileName(FDir.filePath(QStringLiteral("missing/Ordevo.log")));
+    w->handleException(w, Exception(QStringLiteral("unlogged")));
+    EXPECT_TRUE(w->msgL->text().startsWith(QStringLiteral("unlogged\r\n05/03/2024 14:05:09\r\n")))
+        << w->msgL->text().toStdString();
+    EXPECT_TRUE(w->msgL->text().contains(QStringLiteral("error log")));
+}
+
+TEST_F(MainWindowTest, SettingsMenuReloadsEverythingOrClosesTheWindow) {
+    PosBuilder pos(FPos);
+    const int soup = pos.stock(QStringLiteral("Soup"));
+    const int hot = pos.invent(QStringLiteral("Hot"));
+    const int cold = pos.invent(QStringLiteral("Cold"));
+    PosTicket t;
+    t.invent = hot;
+    pos.line(pos.ticket(t), soup);
+    t.invent = cold;
+    const int coldTicket = pos.ticket(t);
+    pos.line(coldTicket, soup);
+    FSettings << QStringLiteral("selected_invents=%1").arg(hot);
+    TmainF* w = openWindow();
+    EXPECT_EQ(w->inventsL->text(), QStringLiteral("Hot"));
+    ASSERT_EQ(shown().size(), 1u);
+
+    // Someone changes the settings file behind the program's back; Cancel in the menu makes it count.
+    QFile f(TcfgDMF::getPropertiesFileName());
+    FSettings.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("selected_invents=")); });
+    FSettings << QStringLiteral("selected_invents=%1").arg(cold);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(FSettings.join(QStringLiteral("\r\n")).toUtf8());
+    f.close();
+
+    ModalScript script;
+    script.thenDialog("TSettingsF", [](QWidget* d) { static_cast<TSettingsF*>(d)->ActionCancel->trigger(); });
+    key(Qt::Key_F8);
+    EXPECT_EQ(script.stepsLeft(), 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->inventsL->text(), QStringLiteral("Cold"));
+    EXPECT_EQ(shown(), (std::vector<int>{coldTicket}));
+
+    script.thenDialog("TSettingsF", [](QWidget* d) { static_cast<TSettingsF*>(d)->ActionExit->trigger(); });
+    QTest::mouseClick(w->ActionSettingsBtn, Qt::LeftButton);
+    EXPECT_EQ(script.stepsLeft(), 0);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(script.unexpected, 0);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// labels: db
+// The new-ticket check over real tickets and a fixed clock: at most one sound per kind and check, each
+// ticket new once and a warning once per kind until the next invalidate.
+#include "MonitorFixture.h"
+
+#include "Clock.h"
+
+namespace {
+
+const TDateTime kNow = EncodeDate(2024, 3, 1) + EncodeTime(12, 0, 0, 0);
+TDateTime minutesAgo(int minutes) {
+    return kNow - minutes / 1440.0;
+}
+void advanceTo(int minutes) {
+    setNowOverride(kNow + minutes / 1440.0);
+}
+
+class TNotABon : public TInterfacedObject {
+public:
+    std::shared_ptr<void> queryInterface(const TGUID& iid) override { return queryImpl<>(this, iid); }
+};
+
+} // namespace
+
+class NewBons : public MonitorFixture {
+protected:
+    void SetUp() override {
+        MonitorFixture::SetUp();
+        setNowOverride(kNow);
+        set("sound.new_bon", "new.wav");
+        set("sound.new_warning", "warn.wav");
+        set("sound.new_warning_critical", "crit.wav");
+        set("warning_duration", "10");
+        set("warning_duration_critical", "60");
+        soup = pos->stock("Soup");
+    }
+    // An open ticket of the chosen production point started `minutes` before kNow.
+    int ticket(int minutes) {
+        const int id = pos->ticket({.invent = grill, .start = minutesAgo(minutes)});
+        lines[id] = pos->line(id, soup);
+        return id;
+    }
+    int soup = 0;
+    std::map<int, int> lines;
+};
+
+TEST_F(NewBons, firstLoadRecordsWithoutSoundThenEachNewTicketSoundsOnce) {
+    ticket(1);
+    ticket(15); // already a warning
+    ticket(65); // already critical
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(reloadAndCheck(), QStringList()) << i;
+
+    ticket(0);
+    ticket(0);
+    EXPECT_EQ(reloadAndCheck(), QStringList({"new.wav"})) << "two new tickets, one sound";
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+
+    // The first ticket reaches 10 minutes: one warning sound, whichever tickets pass with it.
+    advanceTo(9);
+    EXPECT_EQ(reloadAndCheck(), QStringList({"warn.wav"}));
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+
+    // A new ticket and a first warning in one check: the warning is started last.
+    ticket(0);
+    advanceTo(10);
+    EXPECT_EQ(reloadAndCheck(), QStringList({"new.wav", "warn.wav"}));
+
+    // The 15-minute ticket reaches an hour.
+    advanceTo(45);
+    EXPECT_EQ(reloadAndCheck(), QStringList({"crit.wav"}));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(reloadAndCheck(), QStringList()) << i;
+}
+
+TEST_F(NewBons, equalWarningTimesStartWarningThenCritical) {
+    set("warning_duration_critical", "10");
+    ticket(5);
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    advanceTo(5);
+    EXPECT_EQ(reloadAndCheck(), QStringList({"warn.wav", "crit.wav"}));
+}
+
+TEST_F(NewBons, aTicketThatLeavesAndReturnsIsNotNewAgain) {
+    ticket(1);
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    const int t = ticket(0);
+    EXPECT_EQ(reloadAndCheck(), QStringList({"new.wav"}));
+    pos->complete(lines[t]);
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    pos->complete(lines[t], false);
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+}
+
+TEST_F(NewBons, emptySoundSettingRecordsSilently) {
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    set("sound.new_bon", QString());
+    ticket(0);
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    set("sound.new_bon", "new.wav");
+    EXPECT_EQ(reloadAndCheck(), QStringList()) << "recorded while silent";
+}
+
+TEST_F(NewBons, aFirstLoadWithoutTicketsStillEndsTheFirstLoad) {
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    const int t = ticket(0);
+    EXPECT_EQ(reloadAndCheck(), QStringList({"new.wav"}));
+    EXPECT_FALSE(TmonitorDMF::isBonReaded(t));
+}
+
+TEST_F(NewBons, afterInvalidateTheFirstReloadIsSilent) {
+    ticket(1);
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    TmonitorDMF::invalidate();
+    ticket(0);  // posted while the settings menu was open
+    ticket(30); // and long overdue
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    ticket(0);
+    EXPECT_EQ(reloadAndCheck(), QStringList({"new.wav"}));
+}
+
+TEST_F(NewBons, anItemThatIsNoTicketEndsTheCheckWithoutSound) {
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    TmonitorDMF::checkNewBons(newInterfaceList());
+    EXPECT_EQ(sounds.take(), QStringList());
+
+    ticket(0);
+    IInterfaceList list = TmonitorDMF::getBons(false, false, bsTime);
+    list->Add(std::make_shared<TNotABon>()->asInterface());
+    EXPECT_EQ(errorOf([&] { TmonitorDMF::checkNewBons(list); }),
+              QStringLiteral("Invalid cast to %1").arg(IBon::IID.toString()));
+    EXPECT_EQ(sounds.take(), QStringList());
+    // The ticket before the bad item was recorded.
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+}
+
+TEST_F(NewBons, aWarningSettingThatIsNoNumberFailsTheCheck) {
+    ticket(1);
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    ticket(0);
+    set("warning_duration", "ten");
+    IInterfaceList list = TmonitorDMF::getBons(false, false, bsTime);
+    EXPECT_EQ(errorOf([&] { TmonitorDMF::checkNewBons(list); }), "'ten' is not a valid integer value");
+    EXPECT_EQ(sounds.take(), QStringList());
+}

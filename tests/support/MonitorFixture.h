@@ -1,0 +1,162 @@
+#pragma once
+
+// A ticket source on a fresh point-of-sale database of the test server, reached the way the program reaches
+// it (settings file "config" and "alias", configuration rows of the alias and the account). Nothing is
+// loaded yet, so the first getBons is a first load. Sounds are recorded, not played.
+
+#include "Clock.h"
+#include "ConfigBuilder.h"
+#include "FIB.h"
+#include "PosBuilder.h"
+#include "Sound.h"
+#include "TestServer.h"
+#include "cfgDM.h"
+#include "ifcobj.h"
+#include "monitorDM.h"
+#include "touchElement.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+class RecordingSoundPlayer : public ISoundPlayer {
+public:
+    void playSound(const QString& fileName) override { played << fileName; }
+    // What was played since the last call.
+    QStringList take() {
+        QStringList result = played;
+        played.clear();
+        return result;
+    }
+    QStringList played;
+};
+
+// Reaches the ticket source's statements, to run them as the ticket model does.
+struct TmonitorDMFProbe {
+    using Row = std::map<QString, QString>;
+
+    static TmonitorDMF& module() { return *TmonitorDMF::instance(); }
+
+    // Runs one of the module's statements in its read transaction; every row, column name to text.
+    static std::vector<Row> run(TpFIBQuery TmonitorDMF::*query, const std::map<QString, QString>& macros,
+                                const std::map<QString, int>& params) {
+        TmonitorDMF& m = module();
+        m.ensureConnected();
+        TpFIBQuery& q = m.*query;
+        for (const auto& [name, text] : macros)
+            q.setMacro(name, text);
+        for (const auto& [name, value] : params)
+            q.ParamByName(name).setAsInteger(value);
+        std::vector<Row> rows;
+        m.loadTransaction.StartTransaction();
+        try {
+            q.ExecQuery();
+            while (!q.Eof()) {
+                Row row;
+                for (int i = 0; i < q.FieldCount(); ++i)
+                    row[q.FieldName(i)] =
+                        q.Fields(i).IsNull() ? QStringLiteral("<null>") : q.Fields(i).AsString();
+                rows.push_back(row);
+                q.Next();
+            }
+            q.Close();
+        } catch (...) {
+            q.Close();
+            m.loadTransaction.Rollback();
+            throw;
+        }
+        m.loadTransaction.Rollback();
+        return rows;
+    }
+
+    static std::vector<Row> content(int bonId, const QString& groupModifiers) {
+        return run(&TmonitorDMF::getBonContentQ,
+                   {{"GROUP_MODIFIERS", TmonitorDMF::idListMacro(groupModifiers)}},
+                   {{"ID_SMETKA_BON", bonId}});
+    }
+    static std::vector<Row> lines(int bonId) {
+        return run(&TmonitorDMF::getBonLinesQ, {}, {{"ID_SMETKA_BON", bonId}});
+    }
+
+    // How often the ticket and content statements have been prepared.
+    static quint64 bonsPrepares() { return module().getBonsQ.prepareCount(); }
+    static quint64 contentPrepares() { return module().getBonContentQ.prepareCount(); }
+};
+
+class MonitorFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestServer& server = TestServer::instance();
+        dsn = server.createPosDatabase();
+        pos = std::make_unique<PosBuilder>(dsn);
+        cfg = std::make_unique<TcfgDMF>(dir.filePath(QStringLiteral("ordevo.properties")));
+        ConfigBuilder config;
+        config.clear();
+        config.database(QStringLiteral("pos"), dsn);
+        config.posAccount();
+        set("config", server.host());
+        set("alias", "pos");
+        grill = pos->invent(QStringLiteral("Grill"));
+        set("selected_invents", QString::number(grill));
+        setSoundPlayer(&sounds);
+        monitor = std::make_unique<TmonitorDMF>();
+    }
+
+    void TearDown() override {
+        setSoundPlayer(nullptr);
+        setNowOverride(std::nullopt);
+        monitor.reset();
+        cfg.reset();
+    }
+
+    static void set(const char* key, const QString& value) {
+        TcfgDMF::setCfgValue(QString::fromLatin1(key), value);
+    }
+
+    static std::shared_ptr<IBon> bonOf(const IInterfacePtr& item) {
+        std::shared_ptr<IBon> bon;
+        castInterface(item, IBon::IID, bon);
+        return bon;
+    }
+    static std::vector<int> ids(const IInterfaceList& list) {
+        std::vector<int> result;
+        for (const IInterfacePtr& item : *list)
+            result.push_back(bonOf(item)->getId());
+        return result;
+    }
+    static std::vector<int> seqNos(const IInterfaceList& list) {
+        std::vector<int> result;
+        for (const IInterfacePtr& item : *list) {
+            std::shared_ptr<ITouchElement> card;
+            castInterface(item, ITouchElement::IID, card);
+            result.push_back(card->getSeqNo());
+        }
+        return result;
+    }
+    // A reload as the main window's monitor view makes it, then the board's one-second check.
+    QStringList reloadAndCheck() {
+        IInterfaceList list = TmonitorDMF::getBons(false, false, bsTime);
+        TmonitorDMF::checkNewBons(list);
+        return sounds.take();
+    }
+    // The text of an exception raised by f, or "<none>".
+    template <class F> static QString errorOf(F f) {
+        try {
+            f();
+        } catch (const Exception& e) {
+            return e.message();
+        }
+        return QStringLiteral("<none>");
+    }
+
+    QTemporaryDir dir;
+    QString dsn;
+    std::unique_ptr<PosBuilder> pos;
+    std::unique_ptr<TcfgDMF> cfg;
+    std::unique_ptr<TmonitorDMF> monitor;
+    RecordingSoundPlayer sounds;
+    int grill = 0;
+};

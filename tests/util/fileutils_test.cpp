@@ -1,0 +1,210 @@
+// labels: util
+#include "vdkFileUtils.h"
+
+#include "Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+class FileUtilsTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return FDir.filePath(name); }
+    void touch(const QString& name) const {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+    void mkdir(const QString& name) const { ASSERT_TRUE(QDir().mkpath(path(name))); }
+    bool isFile(const QString& name) const { return QFileInfo(path(name)).isFile(); }
+    bool isDir(const QString& name) const { return QFileInfo(path(name)).isDir(); }
+    QString dir() const { return FDir.path(); }
+
+    QTemporaryDir FDir;
+};
+
+QStringList sorted(QStringList l) {
+    l.sort();
+    return l;
+}
+} // namespace
+
+TEST(NormalDirTest, AppendsTheSeparator) {
+    struct Case {
+        const char* dir;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {"/", "/"},
+        {"/var/log/", "/var/log/"},
+        {"/var/log", "/var/log/"},
+        {"data", "data/"},
+        {"d", "d/"},
+        {"7", "7/"},
+        {"C:", "C:/"},
+        {"a\\", "a\\/"},
+        {"dir ", "dir /"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TvdkFileUtils::NormalDir(QString::fromLatin1(c.dir)), QString::fromLatin1(c.expected))
+            << c.dir;
+}
+
+TEST_F(FileUtilsTest, GeTFilesListsMatchingFilesOnly) {
+    touch("a.txt");
+    touch("b.log");
+    touch(".hidden.txt");
+    touch("ab.txt.bak");
+    mkdir("c.txt");
+    TStringList found;
+    TvdkFileUtils::GeTFiles(dir(), QStringLiteral("*.txt"), found);
+    EXPECT_EQ(sorted(found.lines()), QStringList({".hidden.txt", "a.txt"}));
+    TvdkFileUtils::GeTFiles(dir() + u'/', QStringLiteral("*.txt"), found);
+    EXPECT_EQ(sorted(found.lines()), QStringList({".hidden.txt", ".hidden.txt", "a.txt", "a.txt"}));
+
+    TStringList single;
+    TvdkFileUtils::GeTFiles(dir(), QStringLiteral("?.*"), single);
+    EXPECT_EQ(sorted(single.lines()), QStringList({"a.txt", "b.log"}));
+    TStringList exact;
+    TvdkFileUtils::GeTFiles(dir(), QStringLiteral("b.log"), exact);
+    EXPECT_EQ(exact.lines(), QStringList({"b.log"}));
+    TStringList all;
+    TvdkFileUtils::GeTFiles(dir(), QStringLiteral("*"), all);
+    EXPECT_EQ(all.Count(), 4); // the folder is never listed
+
+    TStringList none;
+    TvdkFileUtils::GeTFiles(path("missing"), QStringLiteral("*.txt"), none);
+    TvdkFileUtils::GeTFiles(dir(), QStringLiteral("*.none"), none);
+    TvdkFileUtils::GeTFiles(dir(), QString(), none);
+    EXPECT_EQ(none.Count(), 0);
+}
+
+TEST_F(FileUtilsTest, GeTFilesWithTheFolderInTheMask) {
+    touch("a.txt");
+    touch("b.txt");
+    TStringList found;
+    found.Add(QStringLiteral("before"));
+    TvdkFileUtils::GeTFiles(dir() + QStringLiteral("/*.txt"), found);
+    EXPECT_EQ(sorted(found.lines()), QStringList({dir() + "/a.txt", dir() + "/b.txt", "before"}));
+
+    // A folder relative to the current one keeps its spelling.
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir()));
+    mkdir("sub");
+    touch("sub/x.log");
+    TStringList relative;
+    TvdkFileUtils::GeTFiles(QStringLiteral("sub/*.log"), relative);
+    TStringList here;
+    TvdkFileUtils::GeTFiles(QStringLiteral("a.*"), here);
+    QDir::setCurrent(saved);
+    EXPECT_EQ(relative.lines(), QStringList({"sub/x.log"}));
+    EXPECT_EQ(here.lines(), QStringList({"a.txt"}));
+}
+
+TEST_F(FileUtilsTest, GeTFilesPassesTheListsRefusal) {
+    touch("a.txt");
+    touch("b.txt");
+    TStringList strict;
+    strict.SetSorted(true);
+    strict.Duplicates = dupError;
+    TvdkFileUtils::GeTFiles(dir(), QStringLiteral("*.txt"), strict);
+    EXPECT_THROW(TvdkFileUtils::GeTFiles(dir(), QStringLiteral("*.txt"), strict), EListError);
+    EXPECT_EQ(strict.lines(), QStringList({"a.txt", "b.txt"}));
+    // A sorted list refuses the replacement that puts the folder in front.
+    TStringList sortedList;
+    sortedList.SetSorted(true);
+    EXPECT_THROW(TvdkFileUtils::GeTFiles(dir() + QStringLiteral("/a.txt"), sortedList), EListError);
+}
+
+TEST_F(FileUtilsTest, RenameFileArchivingTakesTheFirstFreeNumber) {
+    touch("error.log");
+    touch("error.log_arch_00000");
+    touch("error.log_arch_00001");
+    TvdkFileUtils::renameFileArchiving(path("error.log"));
+    EXPECT_FALSE(QFileInfo::exists(path("error.log")));
+    EXPECT_TRUE(isFile("error.log_arch_00002"));
+
+    touch("error.log");
+    TvdkFileUtils::renameFileArchiving(path("error.log"));
+    EXPECT_TRUE(isFile("error.log_arch_00003"));
+}
+
+TEST_F(FileUtilsTest, RenameArchivingLeavesWhatItMustNotMove) {
+    mkdir("folder");
+    TvdkFileUtils::renameFileArchiving(path("folder")); // a folder is no file
+    TvdkFileUtils::renameFileArchiving(path("missing"));
+    TvdkFileUtils::renameFileArchiving(QString());
+    touch("file");
+    TvdkFileUtils::renameArchiving(path("file")); // a file is no folder
+    EXPECT_TRUE(isDir("folder"));
+    EXPECT_TRUE(isFile("file"));
+    EXPECT_EQ(QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+
+    // A folder where the file's archive would go is tried and the move fails quietly.
+    mkdir("file_arch_00000");
+    TvdkFileUtils::renameFileArchiving(path("file"));
+    EXPECT_TRUE(isFile("file"));
+    EXPECT_TRUE(isDir("file_arch_00000"));
+    // And a file in the place of a folder archive the same.
+    touch("folder_arch_00000");
+    TvdkFileUtils::renameArchiving(path("folder"));
+    EXPECT_TRUE(isDir("folder"));
+}
+
+TEST_F(FileUtilsTest, RenameArchivingMovesAFolderWithItsContent) {
+    mkdir("logs/inner");
+    touch("logs/inner/x.log");
+    mkdir("logs_arch_00000");
+    touch("logs_arch_00001"); // not taken for a folder: the move onto it is tried and fails
+    TvdkFileUtils::renameArchiving(path("logs"));
+    EXPECT_TRUE(isDir("logs"));
+    QFile::remove(path("logs_arch_00001"));
+    TvdkFileUtils::renameArchiving(path("logs"));
+    EXPECT_FALSE(QFileInfo::exists(path("logs")));
+    EXPECT_TRUE(isFile("logs_arch_00001/inner/x.log"));
+}
+
+TEST_F(FileUtilsTest, RenameFileArchivingWithEveryNumberTaken) {
+    touch("full.log");
+    for (int n = 0; n <= 32000; ++n) {
+        const QString name = path(QStringLiteral("full.log_arch_%1").arg(n, 5, 10, QLatin1Char('0')));
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << n;
+    }
+    TvdkFileUtils::renameFileArchiving(path("full.log"));
+    EXPECT_TRUE(isFile("full.log"));
+    EXPECT_FALSE(QFileInfo::exists(path("full.log_arch_32001")));
+    // One free number, the last one, is found.
+    QFile::remove(path("full.log_arch_32000"));
+    TvdkFileUtils::renameFileArchiving(path("full.log"));
+    EXPECT_FALSE(QFileInfo::exists(path("full.log")));
+    EXPECT_TRUE(isFile("full.log_arch_32000"));
+}
+
+TEST(AppDirTest, NamesInTheProgramsFolder) {
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    const QString appDir = TvdkFileUtils::getAppDir();
+    EXPECT_EQ(appDir, exe.path() + u'/');
+    EXPECT_EQ(TvdkFileUtils::expandFileNameInAppDir(QStringLiteral("x.ini")), appDir + "x.ini");
+    EXPECT_EQ(TvdkFileUtils::expandFileNameInAppDir(QStringLiteral("sub/x.ini")), appDir + "sub/x.ini");
+    EXPECT_EQ(TvdkFileUtils::expandFileNameInAppDir(QStringLiteral("/etc/x.ini")), "/etc/x.ini");
+    EXPECT_EQ(TvdkFileUtils::expandFileNameInAppDir(QStringLiteral("C:x.ini")), appDir + "C:x.ini");
+
+    QString base = exe.fileName();
+    if (base.contains(u'.'))
+        base.truncate(base.lastIndexOf(u'.'));
+    EXPECT_EQ(TvdkFileUtils::getAppFileNameInAppDir(QString(), QStringLiteral(".properties")),
+              appDir + base + ".properties");
+    EXPECT_EQ(TvdkFileUtils::getAppFileNameInAppDir(QStringLiteral("old_"), QStringLiteral(".log")),
+              appDir + "old_" + base + ".log");
+}
+
+TEST(TempPathTest, EndsWithTheSeparator) {
+    const QString temp = TvdkFileUtils::getTempPath();
+    EXPECT_TRUE(temp.endsWith(u'/'));
+    EXPECT_EQ(temp, QDir::tempPath() + u'/');
+    EXPECT_TRUE(QFileInfo(temp).isDir());
+}
