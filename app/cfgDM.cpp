@@ -118,12 +118,16 @@ void TcfgDMF::saveLocalValues() {
     const QString fileName = getPropertiesFileName();
     QStringEncoder encoder(QStringConverter::System);
     const QByteArray bytes = encoder(FValues.Text());
+    const bool created = !QFile::exists(fileName);
     // Written aside and moved over the old file, so a failed write leaves the previous file whole.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    // It holds passwords: a new file is for its owner only; an existing one keeps what its owner set.
+    if (created)
+        QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString TcfgDMF::getCfgValue(const QString& key) {

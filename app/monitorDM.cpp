@@ -268,6 +268,20 @@ QString TmonitorDMF::idListMacro(const QString& setting) {
     return result;
 }
 
+QString TmonitorDMF::statementText(TStatement statement) {
+    switch (statement) {
+    case stBons:
+        return QString::fromLatin1(kBonsSql);
+    case stBon:
+        return QString::fromLatin1(kBonSql);
+    case stBonContent:
+        return QString::fromLatin1(kBonContentSql);
+    case stBonLines:
+        return QString::fromLatin1(kBonLinesSql);
+    }
+    return QString();
+}
+
 IInterfaceList TmonitorDMF::getBons(bool fullContent, bool showEmpty, TBonSort bonSort) {
     TmonitorDMF& m = self();
     m.ensureConnected();

@@ -91,6 +91,10 @@ public:
     // The whole numbers among the comma-separated elements of a setting, each preceded by ",", after "-1".
     static QString idListMacro(const QString& setting);
 
+    // The SQL text of a ticket statement, macros and parameters unreplaced (to run it bare elsewhere).
+    enum TStatement { stBons, stBon, stBonContent, stBonLines };
+    static QString statementText(TStatement statement);
+
 private:
     friend struct TmonitorDMFProbe; // tests run the statements directly
 

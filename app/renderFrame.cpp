@@ -566,6 +566,11 @@ int TrenderFr::getColumnPixelWidth() const {
 }
 
 QFont TrenderFr::rowFont(const TFont& font) const {
+    // The colour plays no part in the font.
+    for (const auto& [key, cached] : FRowFonts)
+        if (key.Style == font.Style && key.Size == font.Size && key.Height == font.Height &&
+            key.Name == font.Name)
+            return cached;
     QFont result = this->font();
     if (!font.Name.isEmpty())
         result.setFamily(font.Name);
@@ -577,6 +582,8 @@ QFont TrenderFr::rowFont(const TFont& font) const {
     result.setItalic(font.Style & fsItalic);
     result.setUnderline(font.Style & fsUnderline);
     result.setStrikeOut(font.Style & fsStrikeOut);
+    if (FRowFonts.size() < 32)
+        FRowFonts.emplace_back(font, result);
     return result;
 }
 
@@ -604,8 +611,10 @@ TFont TrenderFr::pieceFont() const {
 }
 
 void TrenderFr::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         FPieceFont.reset();
+        FRowFonts.clear();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -244,6 +244,9 @@ private:
     int FMargin = 3;
     // The piece font as rows see it, worked out once per board font.
     mutable std::optional<TFont> FPieceFont;
+    // The fonts rows have asked for, made once per board font: a fresh QFont looks its font engine up
+    // again for every text measured or drawn.
+    mutable std::vector<std::pair<TFont, QFont>> FRowFonts;
     int FButtonWidth = 0;
     int FTouchDepth = 0;
     std::vector<TTouchElementPiecePtr> FRetiredPieces;

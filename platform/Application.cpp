@@ -26,6 +26,12 @@ TApplication::~TApplication() {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // Without a window manager nobody hands the keyboard back when a modal window closes.
+    if (event->type() == QEvent::Hide && receiver->isWidgetType()) {
+        const auto* w = static_cast<QWidget*>(receiver);
+        if (w->isWindow() && w->isModal())
+            QMetaObject::invokeMethod(this, &TApplication::reactivateAfterModal, Qt::QueuedConnection);
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
@@ -34,6 +40,21 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         handleException(Exception(QStringLiteral("Unknown exception")));
     }
     return false;
+}
+
+void TApplication::reactivateAfterModal() {
+    if (activeWindow())
+        return;
+    QWidget* next = activeModalWidget();
+    if (!next) {
+        for (QWidget* w : topLevelWidgets())
+            if (w->isVisible() && w->windowType() == Qt::Window) {
+                next = w;
+                break;
+            }
+    }
+    if (next)
+        next->activateWindow();
 }
 
 QString TApplication::title() {

@@ -41,4 +41,8 @@ public:
     static QString messageBoxText(const QString& message);
     // The text of any exception: the message of an Exception, what() of any other.
     static QString messageOf(const std::exception& e);
+
+private:
+    // Gives the keyboard back to the window below a modal one that has just closed.
+    void reactivateAfterModal();
 };

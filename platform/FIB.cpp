@@ -151,6 +151,8 @@ void TpFIBDatabase::Open() {
     try {
         call(c, [&](fb::ThrowStatusWrapper& st) {
             dpb->insertTag(&st, isc_dpb_utf8_filename);
+            // Always through a server, never the embedded engine: a plain path goes to the local server.
+            dpb->insertString(&st, isc_dpb_config, "Providers = Remote, Loopback");
             dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
             dpb->insertInt(&st, isc_dpb_sql_dialect, SQLDialect);
             if (!user.isEmpty())
@@ -449,10 +451,11 @@ void TpFIBQuery::ExecQuery() {
     Impl& q = *FImpl;
     if (!Database || !Database->Connected())
         throw EFIBError(QStringLiteral("Database is not connected"));
-    if (!Transaction || !Transaction->InTransaction())
+    TpFIBTransaction* transaction = Transaction ? Transaction : Database->DefaultTransaction;
+    if (!transaction || !transaction->InTransaction())
         throw EFIBError(QStringLiteral("Transaction is not active"));
     TpFIBDatabase::Impl* d = Database->impl();
-    TpFIBTransaction::Impl* t = Transaction->impl();
+    TpFIBTransaction::Impl* t = transaction->impl();
     if (t->db != d)
         throw EFIBError(QStringLiteral("The transaction runs on another database"));
     q.closeCursor();

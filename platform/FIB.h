@@ -161,7 +161,7 @@ public:
     TpFIBQuery& operator=(const TpFIBQuery&) = delete;
 
     TpFIBDatabase* Database = nullptr;
-    TpFIBTransaction* Transaction = nullptr;
+    TpFIBTransaction* Transaction = nullptr; // none: the database's DefaultTransaction
 
     // A new text forgets the parameter values and macro texts of the old one.
     void setSQL(const QString& sql);

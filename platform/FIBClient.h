@@ -5,6 +5,7 @@
 
 #include <firebird/Interface.h>
 
+#include <utility>
 #include <vector>
 
 namespace fibclient {

@@ -69,6 +69,9 @@ TEST_F(CfgTest, WithoutAFileEveryKeyIsEmptyAndTheFileIsLookedForOnEachCall) {
 TEST_F(CfgTest, TheFirstWriteCreatesTheFileWithOneLine) {
     TcfgDMF::setCfgValue(QStringLiteral("alias"), QStringLiteral("main"));
     EXPECT_EQ(readFile(), QByteArray("alias=main\r\n"));
+    // It holds passwords: only its owner may read it.
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(CfgTest, KeysIgnoreCaseTheFirstLineWinsAndValuesMayHoldEquals) {

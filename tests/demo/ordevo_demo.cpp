@@ -31,8 +31,16 @@ void writeTone(const QString& path, double frequency, int milliseconds) {
         qToLittleEndian(v, pcm.data() + 2 * i);
     }
     QByteArray wav;
-    auto u32 = [&wav](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    auto u16 = [&wav](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+    auto u32 = [&wav](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wav.append(b, 4);
+    };
+    auto u16 = [&wav](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wav.append(b, 2);
+    };
     wav.append("RIFF");
     u32(quint32(36 + pcm.size()));
     wav.append("WAVEfmt ");
@@ -168,18 +176,18 @@ int main(int argc, char** argv) {
         QFile settings(folder + QStringLiteral("/Ordevo.properties"));
         if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw Exception(QStringLiteral("Cannot write ") + settings.fileName());
-        const QString lines = QStringLiteral(
-                                  "config=%1\r\nalias=demo\r\nselected_invents=%2,%3,%4\r\ngroup_modifiers=%5,%6\r\n"
-                                  "warning_duration=10\r\nwarning_duration_critical=20\r\nshow_object=1\r\n"
-                                  "column.width=200\r\nsound.new_bon=%7/Notification.wav\r\n"
-                                  "sound.new_warning=%7/Warning.wav\r\nsound.new_warning_critical=%7/error.wav\r\n")
-                                  .arg(server.host())
-                                  .arg(menu.grill)
-                                  .arg(menu.cold)
-                                  .arg(menu.bar)
-                                  .arg(menu.wellDone)
-                                  .arg(menu.takeAway)
-                                  .arg(QDir(folder).absolutePath());
+        const QString lines =
+            QStringLiteral("config=%1\r\nalias=demo\r\nselected_invents=%2,%3,%4\r\ngroup_modifiers=%5,%6\r\n"
+                           "warning_duration=10\r\nwarning_duration_critical=20\r\nshow_object=1\r\n"
+                           "column.width=200\r\nsound.new_bon=%7/Notification.wav\r\n"
+                           "sound.new_warning=%7/Warning.wav\r\nsound.new_warning_critical=%7/error.wav\r\n")
+                .arg(server.host())
+                .arg(menu.grill)
+                .arg(menu.cold)
+                .arg(menu.bar)
+                .arg(menu.wellDone)
+                .arg(menu.takeAway)
+                .arg(QDir(folder).absolutePath());
         settings.write(lines.toLocal8Bit());
         settings.close();
 
@@ -187,7 +195,8 @@ int main(int argc, char** argv) {
         ordevo.setProcessChannelMode(QProcess::ForwardedChannels);
         ordevo.setWorkingDirectory(folder);
         QObject::connect(&ordevo, &QProcess::finished, &app, [&app](int code) { app.exit(code); });
-        QObject::connect(&ordevo, &QProcess::errorOccurred, &app, [&app](QProcess::ProcessError) { app.exit(1); });
+        QObject::connect(&ordevo, &QProcess::errorOccurred, &app,
+                         [&app](QProcess::ProcessError) { app.exit(1); });
 
         // A new ticket every 40 seconds keeps the board alive.
         int n = 100;
@@ -205,7 +214,8 @@ int main(int argc, char** argv) {
         if (quitAfter > 0)
             QTimer::singleShot(quitAfter * 1000, &ordevo, [&ordevo] { ordevo.terminate(); });
 
-        std::printf("Ordevo runs from %s (settings: Ordevo.properties, log: Ordevo.log).\n", qPrintable(folder));
+        std::printf("Ordevo runs from %s (settings: Ordevo.properties, log: Ordevo.log).\n",
+                    qPrintable(folder));
         ordevo.start(copy, {});
         const int code = app.exec();
         if (ordevo.state() != QProcess::NotRunning) {

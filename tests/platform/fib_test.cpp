@@ -551,3 +551,54 @@ TEST(PosBuilderTest, FillsDefaultsForWhatATestLeavesOut) {
     b.removePatchVersion();
     EXPECT_EQ(s.scalar(QStringLiteral("select count(*) from system_info")), QStringLiteral("0"));
 }
+
+TEST(FibServerTest, APathWithoutHostNeverOpensTheFileDirectly) {
+    // The file exists, but only a server may open it: the default local server is not running here.
+    const QString pos = TestServer::instance().createPosDatabase();
+    TpFIBDatabase db;
+    db.DatabaseName = pos.section(QLatin1Char(':'), 1);
+    db.UserName = TestServer::instance().sysdbaUser();
+    db.Password = TestServer::instance().sysdbaPassword();
+    const QString e = errorOf([&] { db.Open(); });
+    EXPECT_FALSE(db.Connected());
+    EXPECT_TRUE(e.contains(QLatin1String("network request"))) << e.toStdString();
+}
+
+TEST(FibServerTest, ExecRunsStatementListsAndScriptsWithBodies) {
+    TestServer& server = TestServer::instance();
+    const QString pos = server.createPosDatabase();
+    server.exec(pos, QStringLiteral("insert into invent (id_invent, invent_name) values (1, 'a;b'); -- ;\n"
+                                    "insert into invent (id_invent, invent_name) values (2, 'It''s');"));
+    server.exec(pos, QStringLiteral("set term ^ ;\n"
+                                    "create procedure add_invent (id integer) as begin\n"
+                                    "  insert into invent (id_invent, invent_name) values (:id, 'x');\n"
+                                    "end^\n"
+                                    "set term ; ^\n"
+                                    "execute procedure add_invent(3);"));
+    Session s(pos);
+    EXPECT_EQ(s.scalar(QStringLiteral("select list(invent_name, '|') from (select invent_name from invent "
+                                      "order by id_invent)")),
+              QStringLiteral("a;b|It's|x"));
+    // A query without a transaction of its own runs in the database's default one.
+    s.db.DefaultTransaction = &s.tr;
+    TpFIBQuery q(&s.db);
+    q.setSQL(QStringLiteral("select count(*) from invent"));
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 3);
+    s.tr.Rollback();
+    try {
+        server.exec(pos, QStringLiteral("insert into no_table values (1)"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("NO_TABLE"))) << e.what();
+    }
+}
+
+TEST(FibServerTest, TransactionsAreReadWriteReadCommittedRecordVersionNoWait) {
+    Session s(TestServer::instance().configConnectionString());
+    EXPECT_EQ(s.scalar(QStringLiteral(
+                  "select mon$isolation_mode || ',' || mon$lock_timeout || ',' || mon$read_only "
+                  "from mon$transactions where mon$transaction_id = current_transaction")),
+              QStringLiteral("2,0,0"));
+}

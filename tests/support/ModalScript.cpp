@@ -69,17 +69,26 @@ void ModalScript::poll() {
     if (!w || !w->isVisible())
         return;
     for (const QPointer<QWidget>& handled : FHandled)
-        if (handled == w)
+        if (handled == w) {
+            // A safety net only: a window left open by its step would otherwise hang the test.
+            if (++FIdlePolls > kPatience) {
+                ADD_FAILURE() << "a " << w->metaObject()->className() << " stayed open after its step";
+                FIdlePolls = 0;
+                closeModal(w);
+            }
             return;
+        }
+    FIdlePolls = 0;
     FHandled.append(QPointer<QWidget>(w));
     seen << QString::fromLatin1(w->metaObject()->className());
     if (FSteps.isEmpty()) {
         ++unexpected;
         if (auto* box = qobject_cast<QMessageBox*>(w))
             messages << box->text();
-        closeModal(w);
+        QTimer::singleShot(0, w, [w] { closeModal(w); });
         return;
     }
-    Step step = FSteps.takeFirst();
-    step(w);
+    // Run from the event loop, not inside this timer's slot: a timer whose slot is running does not fire
+    // again in the modal loops that the step opens.
+    QTimer::singleShot(0, w, [w, step = FSteps.takeFirst()] { step(w); });
 }

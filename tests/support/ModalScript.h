@@ -39,6 +39,9 @@ public:
 private:
     void poll();
 
+    // About 20 s of 5 ms polls.
+    static constexpr int kPatience = 4000;
+    int FIdlePolls = 0;
     QList<Step> FSteps;
     QList<QPointer<QWidget>> FHandled;
     QTimer FTimer;

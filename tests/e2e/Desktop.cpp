@@ -1,0 +1,224 @@
+#include "Desktop.h"
+
+#include "Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <vector>
+
+namespace {
+void pause(int ms) {
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+} // namespace
+
+Desktop::Desktop() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int n = 300 + int(QRandomGenerator::global()->bounded(600));
+        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+            QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            continue;
+        FDisplay = QStringLiteral(":%1").arg(n);
+        FXvfb = std::make_unique<QProcess>();
+        FXvfb->start(QStringLiteral("Xvfb"),
+                     {FDisplay, QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!FXvfb->waitForStarted(5000))
+            throw Exception(QStringLiteral("Xvfb does not start"));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+               FXvfb->state() == QProcess::Running)
+            pause(50);
+        if (FXvfb->state() == QProcess::Running)
+            return;
+    }
+    throw Exception(QStringLiteral("no free X display for Xvfb"));
+}
+
+Desktop::~Desktop() {
+    if (FXvfb) {
+        FXvfb->terminate();
+        FXvfb->waitForFinished(5000);
+    }
+}
+
+QString Desktop::run(const QString& program, const QStringList& args, int timeoutMs) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), FDisplay);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+qulonglong Desktop::waitForWindow(const QString& titlePattern, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QString out =
+            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--name"), titlePattern});
+        const QStringList ids = out.split(u'\n', Qt::SkipEmptyParts);
+        if (!ids.isEmpty())
+            return ids.last().toULongLong();
+        pause(200);
+    }
+    return 0;
+}
+
+bool Desktop::windowExists(const QString& titlePattern) {
+    const QString out =
+        run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), titlePattern});
+    return !out.trimmed().isEmpty();
+}
+
+void Desktop::key(const QString& name) {
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), name});
+    pause(150);
+}
+
+void Desktop::type(const QString& text) {
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text});
+    pause(150);
+}
+
+QImage Desktop::screenshot() {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), FDisplay);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+    p.waitForFinished(20000);
+    QImage img;
+    img.loadFromData(p.readAllStandardOutput(), "PNG");
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+OrdevoProcess::OrdevoProcess(const Desktop& desktop) : FDisplay(desktop.display()) {
+    FFolder = QDir::tempPath() + QStringLiteral("/ordevo-e2e-%1-%2")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(QRandomGenerator::global()->generate(), 0, 16);
+    QDir().mkpath(FFolder);
+    const QString copy = FFolder + QStringLiteral("/Ordevo");
+    if (!QFile::copy(QStringLiteral(ORDEVO_BINARY), copy))
+        throw Exception(QStringLiteral("cannot copy the program"));
+}
+
+OrdevoProcess::~OrdevoProcess() {
+    kill();
+    QDir(FFolder).removeRecursively();
+}
+
+void OrdevoProcess::writeSettings(const QString& text) {
+    QFile f(settingsFile());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("cannot write the settings file"));
+    f.write(text.toLocal8Bit());
+}
+
+QString OrdevoProcess::readSettings() const {
+    QFile f(settingsFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(f.readAll());
+}
+
+QString OrdevoProcess::readLog() const {
+    QFile f(logFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = f.readAll();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+}
+
+void OrdevoProcess::start() {
+    FProcess = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), FDisplay);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("SESSION_MANAGER"));
+    FProcess->setProcessEnvironment(env);
+    FProcess->setWorkingDirectory(FFolder);
+    FProcess->setProcessChannelMode(QProcess::ForwardedChannels);
+    FProcess->start(FFolder + QStringLiteral("/Ordevo"), {});
+    if (!FProcess->waitForStarted(10000))
+        throw Exception(QStringLiteral("the program does not start"));
+}
+
+bool OrdevoProcess::running() const {
+    return FProcess && FProcess->state() == QProcess::Running;
+}
+
+int OrdevoProcess::waitForExit(int timeoutMs) {
+    if (!FProcess)
+        return -1;
+    if (FProcess->state() != QProcess::NotRunning && !FProcess->waitForFinished(timeoutMs))
+        return -1;
+    return FProcess->exitStatus() == QProcess::NormalExit ? FProcess->exitCode() : -2;
+}
+
+void OrdevoProcess::kill() {
+    if (FProcess && FProcess->state() != QProcess::NotRunning) {
+        FProcess->terminate();
+        if (!FProcess->waitForFinished(5000)) {
+            FProcess->kill();
+            FProcess->waitForFinished(5000);
+        }
+    }
+}
+
+int countColour(const QImage& shot, QRgb colour, int top) {
+    int n = 0;
+    for (int y = top; y < shot.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == (colour & 0xFFFFFF))
+                ++n;
+    }
+    return n;
+}
+
+int countCards(const QImage& shot, int top) {
+    // Each band's left edge is a straight vertical run as high as the band; the digits inside it only
+    // make shorter, ragged edges. Count the edges that reach the full band height.
+    const QRgb band = qRgb(128, 128, 128) & 0xFFFFFF;
+    const int minRun = 60;
+    auto isBand = [&](int x, int y) {
+        return x >= 0 && x < shot.width() && y >= top && y < shot.height() &&
+               (reinterpret_cast<const QRgb*>(shot.constScanLine(y))[x] & 0xFFFFFF) == band;
+    };
+    auto isEdge = [&](int x, int y) { return isBand(x, y) && !isBand(x - 1, y); };
+    std::vector<int> lengths;
+    for (int x = 0; x < shot.width(); ++x) {
+        for (int y = top; y < shot.height(); ++y) {
+            if (!isEdge(x, y) || isEdge(x, y - 1))
+                continue;
+            bool wide = true;
+            for (int i = 0; i < minRun && wide; ++i)
+                wide = isBand(x + i, y);
+            int len = 0;
+            while (isEdge(x, y + len))
+                ++len;
+            if (wide)
+                lengths.push_back(len);
+        }
+    }
+    const int tallest = lengths.empty() ? 0 : *std::max_element(lengths.begin(), lengths.end());
+    return int(
+        std::count_if(lengths.begin(), lengths.end(), [&](int len) { return len * 100 >= tallest * 85; }));
+}

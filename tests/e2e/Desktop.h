@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// A virtual X display of the test's own (Xvfb), with key presses (xdotool) and screenshots (ImageMagick).
+class Desktop {
+public:
+    Desktop();
+    ~Desktop();
+    QString display() const { return FDisplay; }
+
+    // Waits until a visible window whose title matches the pattern exists; its id, or 0.
+    qulonglong waitForWindow(const QString& titlePattern, int timeoutMs = 20000);
+    bool windowExists(const QString& titlePattern);
+    // xdotool key names ("1", "F2", "Escape", "Return").
+    void key(const QString& name);
+    void type(const QString& text);
+    QImage screenshot();
+
+private:
+    QString run(const QString& program, const QStringList& args, int timeoutMs = 15000);
+    QString FDisplay;
+    std::unique_ptr<QProcess> FXvfb;
+};
+
+// The built program, copied into a folder of its own so that its settings file and log are the test's.
+class OrdevoProcess {
+public:
+    explicit OrdevoProcess(const Desktop& desktop);
+    ~OrdevoProcess();
+    QString folder() const { return FFolder; }
+    QString settingsFile() const { return FFolder + QStringLiteral("/Ordevo.properties"); }
+    QString logFile() const { return FFolder + QStringLiteral("/Ordevo.log"); }
+    void writeSettings(const QString& text);
+    QString readSettings() const;
+    // The log's entries as text (UTF-16LE).
+    QString readLog() const;
+    void start();
+    bool running() const;
+    // Waits for the end; the exit code, or -1 when it is still running.
+    int waitForExit(int timeoutMs = 20000);
+    void kill();
+
+private:
+    QString FFolder;
+    QString FDisplay;
+    std::unique_ptr<QProcess> FProcess;
+};
+
+// Cards on a screenshot: every card begins with its grey sequence-number band.
+int countCards(const QImage& shot, int top = 90);
+// Pixels of one colour below the top bar.
+int countColour(const QImage& shot, QRgb colour, int top = 90);
