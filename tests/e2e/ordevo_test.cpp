@@ -165,6 +165,35 @@ TEST_F(OrdevoE2E, SurvivesTheServerGoingAwayAndACutConnection) {
     EXPECT_TRUE(ordevo->running());
 }
 
+TEST_F(OrdevoE2E, SettingsChangedThroughTheMenuKeepTheFileWhole) {
+    ticket(8, 1);
+    startAndWaitForMainWindow();
+    ASSERT_EQ(cards(), 1);
+    desktop->key(QStringLiteral("F8")); // the settings menu
+    pause(1000);
+    desktop->screenshot().save("/tmp/s1.png");
+    desktop->key(QStringLiteral("F5")); // Functional Settings (F5): the password first
+    pause(1000);
+    desktop->screenshot().save("/tmp/s2.png");
+    desktop->type(QStringLiteral("ZUQ"));
+    desktop->key(QStringLiteral("Return"));
+    pause(1500);
+    desktop->screenshot().save("/tmp/s3.png");
+    desktop->key(QStringLiteral("Return")); // OK in the functional settings: every value is written
+    pause(1000);
+    desktop->key(QStringLiteral("Escape")); // close the menu: everything is read again
+    waitForReload();
+
+    const QString text = ordevo->readSettings();
+    for (const QString& line : settings().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        EXPECT_TRUE(text.contains(line + QStringLiteral("\r\n"))) << qPrintable(line);
+    EXPECT_TRUE(text.contains(QStringLiteral("column.width=150\r\n"))) << qPrintable(text);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+    EXPECT_EQ(QDir(ordevo->folder()).entryList(QDir::Files).size(), 2) << "a stray file beside the settings";
+    EXPECT_TRUE(ordevo->running());
+    EXPECT_EQ(cards(), 1);
+}
+
 TEST_F(OrdevoE2E, RefusesADatabaseBelowPatch49) {
     db->setPatchVersion(QStringLiteral("48"));
     ordevo->writeSettings(settings());
