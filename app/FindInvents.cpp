@@ -23,6 +23,14 @@ constexpr int mrCancel = 2;
 
 const QString kSelectedInvents = QStringLiteral("selected_invents");
 
+// The button panels show the form's own colour, not the inner panel's.
+void setFormColour(QWidget* panel) {
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, dialogFrameColor());
+    panel->setPalette(p);
+    panel->setAutoFillBackground(true);
+}
+
 QString noInventsSelected() {
     return QStringLiteral("No invents selected!");
 }
@@ -34,17 +42,18 @@ TFindInventsF::TFindInventsF(QWidget* parent) : QDialog(parent) {
     setFixedSize(611, 613);
 
     auto* layout = new QVBoxLayout(Panel1);
-    layout->setContentsMargins(3, 3, 3, 3);
-    layout->setSpacing(6);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
 
     Label1 = new QLabel(QStringLiteral("Select Inventories"), Panel1);
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
+    Label1->setContentsMargins(3, 3, 3, 3);
     layout->addWidget(Label1);
 
     auto* middle = new QHBoxLayout;
-    middle->setSpacing(6);
+    middle->setSpacing(0);
     layout->addLayout(middle, 1);
 
     dataG = new TcxTreeList(Panel1);
@@ -59,7 +68,7 @@ TFindInventsF::TFindInventsF(QWidget* parent) : QDialog(parent) {
     dataG->setMultiSelect(true);
     dataG->setSortKeys({{dataGINCLUDED, Qt::DescendingOrder}, {dataGName, Qt::AscendingOrder}});
     auto* listBox = new QVBoxLayout;
-    listBox->setContentsMargins(0, 0, 10, 10);
+    listBox->setContentsMargins(3, 0, 10, 10);
     listBox->addWidget(dataG);
     middle->addLayout(listBox, 1);
 
@@ -72,6 +81,8 @@ TFindInventsF::TFindInventsF(QWidget* parent) : QDialog(parent) {
             [this] { TApplication::guarded([this] { ActionDownExecute(); }); });
 
     FlowPanel1 = new QWidget(Panel1);
+    FlowPanel1->setObjectName(QStringLiteral("FlowPanel1"));
+    setFormColour(FlowPanel1);
     auto* flow = new QVBoxLayout(FlowPanel1);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setSpacing(0);
@@ -90,6 +101,8 @@ TFindInventsF::TFindInventsF(QWidget* parent) : QDialog(parent) {
     middle->addWidget(FlowPanel1);
 
     Panel2 = new QWidget(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    setFormColour(Panel2);
     auto* buttons = new QHBoxLayout(Panel2);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(6);

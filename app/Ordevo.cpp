@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     TcfgDMF cfgDM;
     TmonitorDMF monitorDM;
     TApplication app(argc, argv);
+    TApplication::quitOnTerminationSignals();
     return TOrdevoProgram::run([] {
         TmainF mainF;
         mainF.showMaximized();

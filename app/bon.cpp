@@ -8,7 +8,6 @@
 #include "ifcobj.h"
 
 #include <cmath>
-#include <optional>
 
 const TGUID IBon::IID = TGUID::fromString("{93255A3A-A643-4192-9845-49F5C7DAE65E}");
 
@@ -22,16 +21,7 @@ int columnIndex(const TpFIBQuery& query, const char* name) {
     return index;
 }
 
-QString text(const TpFIBQuery& query, const char* name) {
-    return query.FieldByName(QString::fromLatin1(name)).AsString();
-}
-
-int integer(const TpFIBQuery& query, const char* name) {
-    return query.FieldByName(QString::fromLatin1(name)).AsInteger();
-}
-
-TDateTime dateTime(const TpFIBQuery& query, const char* name) {
-    const TFIBField& field = query.FieldByName(QString::fromLatin1(name));
+TDateTime dateTime(const TFIBField& field) {
     return field.IsNull() ? 0.0 : field.AsDateTime();
 }
 
@@ -45,19 +35,48 @@ QString TBon::tablePrefix() {
     return QStringLiteral("\u041C\u0430 ");
 }
 
-TBon::TBon(Private, int seqNo, const TpFIBQuery& bonQuery)
-    : FId(integer(bonQuery, "ID_SMETKA_INVENT")), FSeqNo(seqNo), FWaiterName(text(bonQuery, "WAITER_NAME")),
-      FInventId(integer(bonQuery, "ID_INVENT")), FInventName(text(bonQuery, "INVENT_NAME")),
-      FObjectId(integer(bonQuery, "ID_OBJECT")), FObjectName(text(bonQuery, "OBJECT_NAME")),
-      FBonDate(dateTime(bonQuery, "BON_DATE")), FBonStart(dateTime(bonQuery, "BON_START")),
-      FBonNumber(text(bonQuery, "BON_NUM")), FSmetkaNumber(text(bonQuery, "SMETKA_NUM")),
-      FTableNo(text(bonQuery, "TABLE_NO")), FContentRows(newInterfaceList()),
-      FVoid(integer(bonQuery, "IS_VOID") == 1) {}
+TBon::Columns TBon::Columns::of(const TpFIBQuery& query) {
+    // In the order the ticket reads them, so a query lacking several fails on the same one.
+    return Columns{columnIndex(query, "ID_SMETKA_INVENT"), columnIndex(query, "WAITER_NAME"),
+                   columnIndex(query, "ID_INVENT"),        columnIndex(query, "INVENT_NAME"),
+                   columnIndex(query, "ID_OBJECT"),        columnIndex(query, "OBJECT_NAME"),
+                   columnIndex(query, "BON_DATE"),         columnIndex(query, "BON_START"),
+                   columnIndex(query, "BON_NUM"),          columnIndex(query, "SMETKA_NUM"),
+                   columnIndex(query, "TABLE_NO"),         columnIndex(query, "IS_VOID")};
+}
+
+TBon::TBon(Private token, int seqNo, const TpFIBQuery& bonQuery)
+    : TBon(token, seqNo, bonQuery, Columns::of(bonQuery)) {}
+
+TBon::TBon(Private, int seqNo, const TpFIBQuery& bonQuery, const Columns& columns)
+    : FId(bonQuery.Fields(columns.id).AsInteger()), FSeqNo(seqNo),
+      FWaiterName(bonQuery.Fields(columns.waiterName).AsString()),
+      FInventId(bonQuery.Fields(columns.inventId).AsInteger()),
+      FInventName(bonQuery.Fields(columns.inventName).AsString()),
+      FObjectId(bonQuery.Fields(columns.objectId).AsInteger()),
+      FObjectName(bonQuery.Fields(columns.objectName).AsString()),
+      FBonDate(dateTime(bonQuery.Fields(columns.bonDate))),
+      FBonStart(dateTime(bonQuery.Fields(columns.bonStart))),
+      FBonNumber(bonQuery.Fields(columns.bonNumber).AsString()),
+      FSmetkaNumber(bonQuery.Fields(columns.smetkaNumber).AsString()),
+      FTableNo(bonQuery.Fields(columns.tableNo).AsString()), FContentRows(newInterfaceList()),
+      FVoid(bonQuery.Fields(columns.isVoid).AsInteger() == 1) {}
 
 std::shared_ptr<TBon> TBon::create(int seqNo, TpFIBQuery& bonQuery, TpFIBQuery* contentQuery,
                                    bool fullContent) {
-    auto bon = std::make_shared<TBon>(Private{}, seqNo, bonQuery);
-    bon->buildRows(contentQuery, fullContent);
+    TColumnCache columns;
+    return create(seqNo, bonQuery, contentQuery, fullContent, columns);
+}
+
+std::shared_ptr<TBon> TBon::create(int seqNo, TpFIBQuery& bonQuery, TpFIBQuery* contentQuery,
+                                   bool fullContent, TColumnCache& columns) {
+    if (!columns.FBon || columns.FBonQuery != &bonQuery || columns.FBonPrepares != bonQuery.prepareCount()) {
+        columns.FBon = Columns::of(bonQuery);
+        columns.FBonQuery = &bonQuery;
+        columns.FBonPrepares = bonQuery.prepareCount();
+    }
+    auto bon = std::make_shared<TBon>(Private{}, seqNo, bonQuery, *columns.FBon);
+    bon->buildRows(contentQuery, fullContent, columns);
     return bon;
 }
 
@@ -66,6 +85,11 @@ std::shared_ptr<void> TBon::queryInterface(const TGUID& iid) {
 }
 
 void TBon::buildRows(TpFIBQuery* contentQuery, bool fullContent) {
+    TColumnCache columns;
+    buildRows(contentQuery, fullContent, columns);
+}
+
+void TBon::buildRows(TpFIBQuery* contentQuery, bool fullContent, TColumnCache& columns) {
     const std::shared_ptr<IBon> self(shared_from_this(), static_cast<IBon*>(this));
     FContentRows->Add(std::make_shared<TBonHeaderSeqNo>(FSeqNo));
     if (TBonHeaderInvent::severalInvents() || TBonHeaderInvent::showObject())
@@ -76,28 +100,31 @@ void TBon::buildRows(TpFIBQuery* contentQuery, bool fullContent) {
     FContentRows->Add(std::make_shared<TBonRowTime>(self));
     FContentRows->Add(std::make_shared<TTouchElementRowContent>(QString(), QString(), QString(), 2));
     if (contentQuery)
-        readContent(*contentQuery, fullContent);
+        readContent(*contentQuery, fullContent, columns);
 }
 
-void TBon::readContent(TpFIBQuery& query, bool fullContent) {
+void TBon::readContent(TpFIBQuery& query, bool fullContent, TColumnCache& columns) {
     query.setMacro(QStringLiteral("GROUP_MODIFIERS"),
                    TmonitorDMF::idListMacro(TcfgDMF::getCfgValue(QStringLiteral("group_modifiers"))));
     query.ParamByName(QStringLiteral("ID_SMETKA_BON")).setAsInteger(FId);
     try {
         query.ExecQuery();
+        if (columns.FContentQuery != &query || columns.FContentPrepares != query.prepareCount()) {
+            columns.FContentQuery = &query;
+            columns.FContentPrepares = query.prepareCount();
+            columns.FHead.reset();
+            columns.FLine.reset();
+        }
         QString currentGroup;
-        int groupNameField = -1;
-        int isCompleteField = -1;
-        std::optional<TBonRowLine::Columns> lineColumns;
-        for (bool first = true; !query.Eof(); query.Next(), first = false) {
-            if (first) {
-                groupNameField = columnIndex(query, "GROUP_NAME");
-                isCompleteField = columnIndex(query, "IS_COMPLETE");
-            }
-            const bool lineComplete = query.Fields(isCompleteField).AsInteger() != 0;
+        for (; !query.Eof(); query.Next()) {
+            // Looked up at the first row that needs them, so a query without rows needs none of them.
+            if (!columns.FHead)
+                columns.FHead =
+                    TColumnCache::Head{columnIndex(query, "GROUP_NAME"), columnIndex(query, "IS_COMPLETE")};
+            const bool lineComplete = query.Fields(columns.FHead->isComplete).AsInteger() != 0;
             if (!fullContent && lineComplete)
                 continue;
-            const QString groupName = query.Fields(groupNameField).AsString();
+            const QString groupName = query.Fields(columns.FHead->groupName).AsString();
             if (groupName != currentGroup) {
                 currentGroup = groupName;
                 if (!groupName.isEmpty())
@@ -105,9 +132,9 @@ void TBon::readContent(TpFIBQuery& query, bool fullContent) {
             }
             if (!lineComplete)
                 FComplete = false;
-            if (!lineColumns)
-                lineColumns = TBonRowLine::Columns::of(query);
-            FContentRows->Add(std::make_shared<TBonRowLine>(query, *lineColumns));
+            if (!columns.FLine)
+                columns.FLine = TBonRowLine::Columns::of(query);
+            FContentRows->Add(std::make_shared<TBonRowLine>(query, *columns.FLine));
         }
     } catch (...) {
         query.Close();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "FIB.h"
+#include "bonRows.h"
 #include "monitorDM.h"
 #include "touchElement.h"
+
+#include <optional>
 
 // One kitchen ticket and its card.
 class TBon : public TInterfacedObject, public ITouchElement, public virtual IBon {
@@ -12,12 +15,42 @@ protected:
     };
 
 public:
+    // Where the ticket query's columns stand.
+    struct Columns {
+        int id, waiterName, inventId, inventName, objectId, objectName, bonDate, bonStart, bonNumber,
+            smetkaNumber, tableNo, isVoid;
+        // Raises the query's unknown-field error for a column it lacks.
+        static Columns of(const TpFIBQuery& query);
+    };
+
+    // The column positions of the ticket and content queries, found once and reused for every ticket of
+    // one load. Positions change only when a statement is prepared again, which is checked at each use.
+    // Keep it no longer than the queries it was used with.
+    class TColumnCache {
+    private:
+        friend class TBon;
+        struct Head {
+            int groupName, isComplete;
+        };
+        const TpFIBQuery* FBonQuery = nullptr;
+        quint64 FBonPrepares = 0;
+        std::optional<Columns> FBon;
+        const TpFIBQuery* FContentQuery = nullptr;
+        quint64 FContentPrepares = 0;
+        std::optional<Head> FHead;
+        std::optional<TBonRowLine::Columns> FLine;
+    };
+
     // bonQuery stands on the ticket's row; contentQuery (may be null) is the content query, run here.
     static std::shared_ptr<TBon> create(int seqNo, TpFIBQuery& bonQuery, TpFIBQuery* contentQuery,
                                         bool fullContent);
+    // The same, taking the column positions from the cache (the ticket loading's reload path).
+    static std::shared_ptr<TBon> create(int seqNo, TpFIBQuery& bonQuery, TpFIBQuery* contentQuery,
+                                        bool fullContent, TColumnCache& columns);
 
     // Reads the ticket's fields; the rows are made by create.
     TBon(Private, int seqNo, const TpFIBQuery& bonQuery);
+    TBon(Private, int seqNo, const TpFIBQuery& bonQuery, const Columns& columns);
 
     std::shared_ptr<void> queryInterface(const TGUID& iid) override;
 
@@ -56,9 +89,10 @@ public:
 protected:
     // Appends the card rows: the head, then the lines of the content query when one is given.
     void buildRows(TpFIBQuery* contentQuery, bool fullContent);
+    void buildRows(TpFIBQuery* contentQuery, bool fullContent, TColumnCache& columns);
 
 private:
-    void readContent(TpFIBQuery& contentQuery, bool fullContent);
+    void readContent(TpFIBQuery& contentQuery, bool fullContent, TColumnCache& columns);
     // Whether the ticket's age in whole minutes has reached the setting (false when it is empty).
     bool ageReached(const QString& settingKey);
 

@@ -7,6 +7,7 @@
 #include "vdkStrUtils.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -24,12 +25,31 @@ int fieldIndex(const TpFIBQuery& query, const char* name) {
     return index;
 }
 
-} // namespace
+// " ", the whole part, the decimal separator and two decimals, built in one go.
+QString quantityText(bool negative, qint64 hundredths) {
+    char16_t buffer[24];
+    char16_t* const end = buffer + std::size(buffer);
+    char16_t* p = end;
+    qint64 rest = hundredths;
+    *--p = char16_t(u'0' + rest % 10);
+    rest /= 10;
+    *--p = char16_t(u'0' + rest % 10);
+    rest /= 10;
+    *--p = FormatSettings().DecimalSeparator.unicode();
+    do {
+        *--p = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (negative && hundredths != 0)
+        *--p = u'-';
+    *--p = u' ';
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
+}
 
-QString formatQuantity(double value) {
+// Rounds on the 15-digit decimal form, as the platform's float formatting does, so that 2.005 gives 2.01.
+QString formatQuantityExact(double value) {
     if (!std::isfinite(value))
         return QLatin1Char(' ') + QString::number(value);
-    // Round on the 15-digit decimal form, as the platform's float formatting does, so that 2.005 gives 2.01.
     const QString digits = QString::number(std::fabs(value), 'e', 14); // d.dddddddddddddde±x
     const int ePos = int(digits.indexOf(u'e'));
     const int exponent = digits.mid(ePos + 1).toInt();
@@ -48,11 +68,23 @@ QString formatQuantity(double value) {
     } else if (keep == 0 && mantissa[0].digitValue() >= 5) {
         hundredths = 1;
     }
-    QString text = QString::number(hundredths / 100) + FormatSettings().DecimalSeparator +
-                   QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
-    if (value < 0 && hundredths != 0)
-        text.prepend(u'-');
-    return QLatin1Char(' ') + text;
+    return quantityText(value < 0, hundredths);
+}
+
+} // namespace
+
+QString formatQuantity(double value) {
+    // Away from a half hundredth the binary value rounds as its 15-digit form does: below a million the two
+    // differ by far less than the margin kept here. Only values that close to a half take the exact way.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e6) {
+        const double cents = magnitude * 100;
+        const double whole = std::floor(cents);
+        const double fraction = cents - whole;
+        if (std::fabs(fraction - 0.5) > 1e-6)
+            return quantityText(value < 0, qint64(whole) + (fraction > 0.5 ? 1 : 0));
+    }
+    return formatQuantityExact(value);
 }
 
 // TBonHeaderSeqNo

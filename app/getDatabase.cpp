@@ -22,6 +22,8 @@ TgetDatabaseF::TgetDatabaseF(QWidget* parent) : QDialog(parent) {
     passwordE = new QLineEdit(Panel1);
     passwordE->setObjectName(QStringLiteral("passwordE"));
     passwordE->setEchoMode(QLineEdit::Password);
+    // Every character shows as "*", whatever the style would use.
+    passwordE->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     passwordE->move(112, 13);
     passwordE->resize(561, passwordE->sizeHint().height());
     Label1->setBuddy(passwordE);

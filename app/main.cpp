@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "Settings.h"
 #include "cfgDM.h"
+#include "cxEdits.h"
 #include "dateparsing.h"
 #include "renderFrame.h"
 #include "vdkFileUtils.h"
@@ -20,10 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QStyleOptionToolButton>
-#include <QStylePainter>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -31,29 +29,6 @@ QString& logFileOverride() {
     static QString name;
     return name;
 }
-
-// A tool button whose caption may wrap onto several lines.
-class TViewButton : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-    bool wordWrap = false;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (!wordWrap) {
-            QToolButton::paintEvent(event);
-            return;
-        }
-        QStylePainter p(this);
-        QStyleOptionToolButton option;
-        initStyleOption(&option);
-        const QString caption = option.text;
-        option.text.clear();
-        p.drawComplexControl(QStyle::CC_ToolButton, option);
-        p.drawItemText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, option.palette,
-                       isEnabled(), caption, QPalette::ButtonText);
-    }
-};
 
 QByteArray utf16LittleEndian(const QString& text) {
     QByteArray bytes;
@@ -143,7 +118,7 @@ void TmainF::buildForm() {
     flowBox->setContentsMargins(0, 0, 0, 0);
     flowBox->setSpacing(0);
     buttonsBox->addWidget(FlowPanel1, 1);
-    ActionSettingsBtn = new QToolButton(actionsP);
+    ActionSettingsBtn = new TActionButton(actionsP);
     ActionSettingsBtn->setObjectName(QStringLiteral("ActionSettingsBtn"));
     buttonsBox->addWidget(ActionSettingsBtn, 0, Qt::AlignTop);
     actionsBox->addLayout(buttonsBox, 1);
@@ -202,10 +177,8 @@ void TmainF::buildForm() {
     ActionSettings = makeAction("ActionSettings", QStringLiteral("Settings (F8)"));
     ActionSettings->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::CTRL | Qt::Key_8)});
     ActionMonitor = makeAction("ActionMonitor", QStringLiteral("Monitor"));
-    ActionMonitor->setIconText(QStringLiteral("Monitor (F2)"));
     ActionMonitor->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_2)});
     ActionHistory = makeAction("ActionHistory", QStringLiteral("History"));
-    ActionHistory->setIconText(QStringLiteral("History (F3)"));
     ActionHistory->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_3)});
     ActionFullContent = makeAction("ActionFullContent", QStringLiteral("Full Content"));
     ActionNotCompletedOnly = makeAction("ActionNotCompletedOnly", QStringLiteral("Not Completed Only"));
@@ -240,16 +213,16 @@ void TmainF::buildForm() {
                        ActionSortByTable, ActionSortByInvent})
         connect(a, &QAction::triggered, this, [this] { guarded([this] { reloadBons(); }); });
 
-    ActionSettingsBtn->setDefaultAction(ActionSettings);
-    ActionSettingsBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const QColor gray(128, 128, 128);
+    const QColor grayText(109, 109, 109);
+    // The buttons leave the keyboard with the board.
+    ActionSettingsBtn->setFocusPolicy(Qt::TabFocus);
+    ActionSettingsBtn->setAction(ActionSettings);
     ActionSettingsBtn->setFixedSize(111, 40);
-    ActionSettingsBtn->setStyleSheet(
-        QStringLiteral("QToolButton:pressed { background-color: rgb(128, 128, 128); }"));
+    ActionSettingsBtn->setPressedColor(gray);
 
-    const QString grayText = QStringLiteral("rgb(109, 109, 109)");
-    const QString gray = QStringLiteral("rgb(128, 128, 128)");
-    ActionMonitorBtn = addViewButton(ActionMonitor, 100, 3, false, grayText);
-    ActionHistoryBtn = addViewButton(ActionHistory, 100, 3, false, gray);
+    ActionMonitorBtn = addViewButton(ActionMonitor, 100, 3, false, grayText, QStringLiteral("Monitor (F2)"));
+    ActionHistoryBtn = addViewButton(ActionHistory, 100, 3, false, gray, QStringLiteral("History (F3)"));
     ActionNotCompletedOnlyBtn = addViewButton(ActionNotCompletedOnly, 174, 20, true, gray);
     ActionFullContentBtn = addViewButton(ActionFullContent, 174, 3, false, gray);
     ActionSortByTimeBtn = addViewButton(ActionSortByTime, 140, 20, true, gray);
@@ -263,19 +236,19 @@ void TmainF::buildForm() {
 }
 
 // A grouped view button: follows its action (caption, checked, enabled, visible) and, hidden, takes no room.
-QToolButton* TmainF::addViewButton(QAction* action, int width, int leftMargin, bool wordWrap,
-                                   const QString& pressedColour) {
+TActionButton* TmainF::addViewButton(QAction* action, int width, int leftMargin, bool wordWrap,
+                                     const QColor& pressedColour, const QString& caption) {
     auto* slot = new QWidget(FlowPanel1);
     auto* box = new QHBoxLayout(slot);
     box->setContentsMargins(leftMargin, 3, 3, 3);
-    auto* btn = new TViewButton(slot);
-    btn->wordWrap = wordWrap;
+    auto* btn = new TActionButton(slot);
     btn->setObjectName(action->objectName() + QStringLiteral("Btn"));
-    btn->setDefaultAction(action);
-    btn->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btn->setFocusPolicy(Qt::TabFocus);
+    btn->setAction(action);
+    btn->setCaption(caption);
+    btn->setWordWrap(wordWrap);
+    btn->setPressedColor(pressedColour);
     btn->setFixedSize(width, 40);
-    btn->setStyleSheet(QStringLiteral("QToolButton:checked, QToolButton:pressed { background-color: %1; }")
-                           .arg(pressedColour));
     box->addWidget(btn);
     FlowPanel1->layout()->addWidget(slot);
     slot->setVisible(action->isVisible());

@@ -8,9 +8,10 @@
 
 class QAction;
 class QActionGroup;
+class QColor;
 class QLabel;
 class QTimer;
-class QToolButton;
+class TActionButton;
 class TrenderFr;
 
 // The main window: the board, the production point names, the time of day, the view buttons, the settings
@@ -42,16 +43,16 @@ public:
     QWidget* Panel1 = nullptr;
     QLabel* inventsL = nullptr;
     QLabel* timeL = nullptr;
-    QToolButton* ActionSettingsBtn = nullptr;
+    TActionButton* ActionSettingsBtn = nullptr;
     QWidget* FlowPanel1 = nullptr;
-    QToolButton* ActionMonitorBtn = nullptr;
-    QToolButton* ActionHistoryBtn = nullptr;
-    QToolButton* ActionNotCompletedOnlyBtn = nullptr;
-    QToolButton* ActionFullContentBtn = nullptr;
-    QToolButton* ActionSortByTimeBtn = nullptr;
-    QToolButton* ActionSortByWaiterBtn = nullptr;
-    QToolButton* ActionSortByTableBtn = nullptr;
-    QToolButton* ActionSortByInventBtn = nullptr;
+    TActionButton* ActionMonitorBtn = nullptr;
+    TActionButton* ActionHistoryBtn = nullptr;
+    TActionButton* ActionNotCompletedOnlyBtn = nullptr;
+    TActionButton* ActionFullContentBtn = nullptr;
+    TActionButton* ActionSortByTimeBtn = nullptr;
+    TActionButton* ActionSortByWaiterBtn = nullptr;
+    TActionButton* ActionSortByTableBtn = nullptr;
+    TActionButton* ActionSortByInventBtn = nullptr;
     TrenderFr* renderFr = nullptr;
     QWidget* msgP = nullptr;
     QLabel* msgL = nullptr;
@@ -75,8 +76,8 @@ protected:
 
 private:
     void buildForm();
-    QToolButton* addViewButton(QAction* action, int width, int leftMargin, bool wordWrap,
-                               const QString& pressedColour);
+    TActionButton* addViewButton(QAction* action, int width, int leftMargin, bool wordWrap,
+                                 const QColor& pressedColour, const QString& caption = QString());
     void FormCreate();
     void FormKeyPress(QChar key);
     void ActionExitExecute();

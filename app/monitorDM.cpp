@@ -296,9 +296,10 @@ IInterfaceList TmonitorDMF::getBons(bool fullContent, bool showEmpty, TBonSort b
         m.getBonsQ.ExecQuery();
         TFinally close([&m] { m.getBonsQ.Close(); });
         const bool firstLoad = !m.FFirestBonsLoaded;
+        TBon::TColumnCache columns;
         while (!m.getBonsQ.Eof()) {
             std::shared_ptr<TBon> bon =
-                TBon::create(list->Count() + 1, m.getBonsQ, &m.getBonContentQ, fullContent);
+                TBon::create(list->Count() + 1, m.getBonsQ, &m.getBonContentQ, fullContent, columns);
             IBon& b = *bon;
             if (showEmpty || !b.isComplete())
                 list->Add(std::shared_ptr<IBon>(bon));

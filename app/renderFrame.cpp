@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -306,6 +307,8 @@ void TTouchElement::click() {
     const auto finish = [board, timerWasActive] {
         if (timerWasActive)
             board->refreshTimer->start();
+        else
+            board->refreshTimer->stop();
         board->requestRefresh();
         board->endTouch();
     };
@@ -855,8 +858,18 @@ TTouchElement* TrenderFr::cardAt(const QPoint& pos) const {
 }
 
 void TrenderFr::paintPieces(QPainter& painter, const QRect& exposed) const {
+    // A card that cannot draw itself leaves the others drawn; its first error is reported once per paint.
+    std::exception_ptr firstError;
     for (auto& card : FTouchElementPieces)
         for (auto& piece : card->pieces())
-            if (piece->bounds().intersects(exposed))
-                piece->paint(painter);
+            if (piece->bounds().intersects(exposed)) {
+                try {
+                    piece->paint(painter);
+                } catch (...) {
+                    if (!firstError)
+                        firstError = std::current_exception();
+                }
+            }
+    if (firstError)
+        std::rethrow_exception(firstError);
 }

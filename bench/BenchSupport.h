@@ -5,16 +5,15 @@
 
 #include "Application.h"
 #include "Clock.h"
-#include "ConfigBuilder.h"
 #include "Sound.h"
 #include "TestServer.h"
+#include "TicketSession.h"
 #include "cfgDM.h"
 #include "monitorDM.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,9 +42,10 @@ struct Samples {
     std::vector<double> ms;  // wall clock
     std::vector<double> cpu; // this process's processor time
 
-    static double medianOf(std::vector<double> v) {
-        if (v.empty())
+    static double medianOf(const std::vector<double>& values) {
+        if (values.empty())
             return 0;
+        std::vector<double> v = values;
         std::sort(v.begin(), v.end());
         const size_t n = v.size();
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
@@ -210,37 +210,27 @@ inline QString createFilledDatabase(int tickets, TDateTime start, PosRows& rows)
     return dsn;
 }
 
-// The configuration store and the ticket source as the program makes them, on a filled database: its own
-// settings file ("config", "alias", "selected_invents", warnings after 10 and 20 minutes), the
-// configuration rows of the alias and the point-of-sale account. Nothing is loaded yet.
+// The configuration store and the ticket source as the program makes them (MonitorStores), on a filled
+// database, its production point chosen and warnings after 10 and 20 minutes. Nothing is loaded yet.
 class Session {
 public:
     explicit Session(int tickets) : FStart(Now()) {
-        TestServer& server = TestServer::instance();
         FDsn = createFilledDatabase(tickets, FStart, FRows);
-        FCfg = std::make_unique<TcfgDMF>(FDir.filePath(QStringLiteral("ordevo.properties")));
-        ConfigBuilder config;
-        config.clear();
-        config.database(QStringLiteral("pos"), FDsn);
-        config.posAccount();
-        set("config", server.host());
-        set("alias", QStringLiteral("pos"));
+        FStores = std::make_unique<MonitorStores>(FDsn);
         set("selected_invents", QString::number(FRows.grill));
         set("warning_duration", QStringLiteral("10"));
         set("warning_duration_critical", QStringLiteral("20"));
         setSoundPlayer(&sounds);
-        FMonitor = std::make_unique<TmonitorDMF>();
     }
     ~Session() {
         setSoundPlayer(nullptr);
-        FMonitor.reset();
-        FCfg.reset();
+        FStores.reset();
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     static void set(const char* key, const QString& value) {
-        TcfgDMF::setCfgValue(QString::fromLatin1(key), value);
+        MonitorStores::setting(QString::fromLatin1(key), value);
     }
 
     const QString& dsn() const { return FDsn; }
@@ -250,12 +240,10 @@ public:
     RecordingPlayer sounds;
 
 private:
-    QTemporaryDir FDir;
     TDateTime FStart;
     QString FDsn;
     PosRows FRows;
-    std::unique_ptr<TcfgDMF> FCfg;
-    std::unique_ptr<TmonitorDMF> FMonitor;
+    std::unique_ptr<MonitorStores> FStores;
 };
 
 // Runs the body of a benchmark program; an exception is printed and gives exit code 2.

@@ -1,9 +1,21 @@
 #include "Application.h"
 
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
 QString& titleStorage() {
     static QString title = QStringLiteral("Ordevo");
     return title;
@@ -21,16 +33,36 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
         setStyle(style);
 }
 
+void TApplication::quitOnTerminationSignals() {
+    if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, instance(), [] {
+        char buf[16];
+        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        exit(0);
+    });
+    // Installed before the database client loads, which keeps handlers of its own and calls ours too.
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+}
+
 TApplication::~TApplication() {
     handlerStorage() = nullptr;
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
-    // Without a window manager nobody hands the keyboard back when a modal window closes.
-    if (event->type() == QEvent::Hide && receiver->isWidgetType()) {
+    // Without a window manager nobody gives the keyboard to a new window, nor back when a modal one closes.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && receiver->isWidgetType()) {
         const auto* w = static_cast<QWidget*>(receiver);
-        if (w->isWindow() && w->isModal())
-            QMetaObject::invokeMethod(this, &TApplication::reactivateAfterModal, Qt::QueuedConnection);
+        const bool topLevel = w->windowType() == Qt::Window || w->windowType() == Qt::Dialog;
+        if (w->isWindow() && topLevel && (event->type() == QEvent::Show || w->isModal()))
+            QMetaObject::invokeMethod(this, &TApplication::giveKeyboardToTopWindow, Qt::QueuedConnection);
     }
     try {
         return QApplication::notify(receiver, event);
@@ -42,7 +74,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-void TApplication::reactivateAfterModal() {
+void TApplication::giveKeyboardToTopWindow() {
     if (activeWindow())
         return;
     QWidget* next = activeModalWidget();

@@ -20,6 +20,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // SIGTERM, SIGINT and SIGHUP end every event loop, so the program closes as if its window were closed.
+    static void quitOnTerminationSignals();
+
     // The application title ("Ordevo"): caption of the message boxes and of the main window.
     static QString title();
     static void setTitle(const QString& title);
@@ -43,6 +46,7 @@ public:
     static QString messageOf(const std::exception& e);
 
 private:
-    // Gives the keyboard back to the window below a modal one that has just closed.
-    void reactivateAfterModal();
+    // When no window of the program has the keyboard: gives it to the modal window on top, else to the
+    // main window.
+    void giveKeyboardToTopWindow();
 };

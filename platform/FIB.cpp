@@ -4,6 +4,7 @@
 #include "FIBClient.h"
 
 #include <algorithm>
+#include <deque>
 
 using namespace fibclient;
 
@@ -13,6 +14,17 @@ template <class T> void eraseOne(std::vector<T*>& v, T* item) {
     auto it = std::find(v.begin(), v.end(), item);
     if (it != v.end())
         v.erase(it);
+}
+
+// The number of a name (upper case) among the macros or parameters, added with an empty value when new.
+// Values live in a deque, so a reference handed out by ParamByName survives names added later.
+int indexOrAdd(std::vector<QString>& names, std::deque<TFIBValue>& values, const QString& name) {
+    auto it = std::find(names.begin(), names.end(), name);
+    if (it != names.end())
+        return static_cast<int>(it - names.begin());
+    names.push_back(name);
+    values.emplace_back();
+    return static_cast<int>(names.size() - 1);
 }
 
 bool isNameStart(QChar c) {
@@ -55,10 +67,16 @@ struct TpFIBQuery::Impl {
     QString sql;
     std::vector<Segment> segments;
     std::vector<QString> paramNames; // upper case, each once
-    std::vector<TFIBParam> params;
+    std::deque<TFIBParam> params;
     std::vector<QString> macroNames;
-    std::vector<TFIBValue> macroValues;
+    std::deque<TFIBValue> macroValues;
     std::vector<int> placeholders; // parameter number of each "?" in order
+
+    // finalSql() as last built, and the macro texts it was built with: rebuilt only when the SQL or a macro
+    // text changed. Macros are compared, not flagged, since ParamByName hands out references to them.
+    QByteArray text;
+    std::vector<QString> textMacros;
+    bool textStale = true;
 
     // The prepared statement and where it belongs.
     TpFIBDatabase::Impl* db = nullptr;
@@ -80,6 +98,8 @@ struct TpFIBQuery::Impl {
 
     void parse();
     QByteArray finalSql() const;
+    // Rebuilds text when it may be out of date; whether it did.
+    bool refreshText();
     void closeCursor();
     void freeStatement();
     void fetch();
@@ -262,6 +282,7 @@ bool TpFIBTransaction::InTransaction() const {
 // TpFIBQuery
 
 void TpFIBQuery::Impl::parse() {
+    textStale = true;
     segments.clear();
     paramNames.clear();
     params.clear();
@@ -310,20 +331,9 @@ void TpFIBQuery::Impl::parse() {
             const QString name = sql.mid(i + 1, j - i - 1).toUpper();
             flush();
             if (c == QLatin1Char('@')) {
-                auto it = std::find(macroNames.begin(), macroNames.end(), name);
-                int index = static_cast<int>(it - macroNames.begin());
-                if (it == macroNames.end()) {
-                    macroNames.push_back(name);
-                    macroValues.emplace_back();
-                }
-                segments.push_back({Segment::Macro, name, index});
+                segments.push_back({Segment::Macro, name, indexOrAdd(macroNames, macroValues, name)});
             } else {
-                auto it = std::find(paramNames.begin(), paramNames.end(), name);
-                int index = static_cast<int>(it - paramNames.begin());
-                if (it == paramNames.end()) {
-                    paramNames.push_back(name);
-                    params.emplace_back();
-                }
+                const int index = indexOrAdd(paramNames, params, name);
                 segments.push_back({Segment::Param, name, index});
                 placeholders.push_back(index);
             }
@@ -353,6 +363,20 @@ QByteArray TpFIBQuery::Impl::finalSql() const {
         }
     }
     return s.toUtf8();
+}
+
+bool TpFIBQuery::Impl::refreshText() {
+    bool changed = textStale || textMacros.size() != macroValues.size();
+    for (size_t i = 0; !changed && i < macroValues.size(); ++i)
+        changed = macroValues[i].AsString() != textMacros[i];
+    if (!changed)
+        return false;
+    text = finalSql();
+    textMacros.clear();
+    for (const TFIBValue& v : macroValues)
+        textMacros.push_back(v.AsString());
+    textStale = false;
+    return true;
 }
 
 void TpFIBQuery::Impl::closeCursor() {
@@ -427,13 +451,8 @@ void TpFIBQuery::setMacro(const QString& name, const QString& text) {
     QString key = name.toUpper();
     if (key.startsWith(QLatin1Char('@')))
         key.remove(0, 1);
-    auto it = std::find(FImpl->macroNames.begin(), FImpl->macroNames.end(), key);
-    if (it == FImpl->macroNames.end()) {
-        FImpl->macroNames.push_back(key);
-        FImpl->macroValues.emplace_back();
-        it = FImpl->macroNames.end() - 1;
-    }
-    FImpl->macroValues[static_cast<size_t>(it - FImpl->macroNames.begin())].setAsString(text);
+    const int index = indexOrAdd(FImpl->macroNames, FImpl->macroValues, key);
+    FImpl->macroValues[static_cast<size_t>(index)].setAsString(text);
 }
 
 TFIBParam& TpFIBQuery::ParamByName(const QString& name) {
@@ -460,8 +479,11 @@ void TpFIBQuery::ExecQuery() {
         throw EFIBError(QStringLiteral("The transaction runs on another database"));
     q.closeCursor();
 
-    const QByteArray text = q.finalSql();
-    if (q.stmt && (q.db != d || q.generation != Database->attachmentGeneration() || q.preparedSql != text))
+    // A statement kept is always the one of the current text, unless that text has just been rebuilt.
+    const bool rebuilt = q.refreshText();
+    const QByteArray& text = q.text;
+    if (q.stmt &&
+        (q.db != d || q.generation != Database->attachmentGeneration() || (rebuilt && q.preparedSql != text)))
         q.freeStatement();
     if (!q.stmt) {
         Client* c = d->client;

@@ -23,7 +23,7 @@ struct TFormatSettings {
 TFormatSettings& FormatSettings();
 
 // The platform's general floating-point text: up to 15 significant digits, the decimal separator in force,
-// no thousands separator; scientific ("1E20", "1.5E-7") beyond 15 integer digits or below 0.00001.
+// no thousands separator; scientific ("1E20", "1.5E-7") beyond 15 integer digits or below 0.0001.
 QString FloatToStr(double value);
 // Optional blanks and sign, digits with one optional decimal separator (the one in force unless given),
 // an optional exponent ("E", sign, digits), optional trailing blanks. False for anything else or overflow.

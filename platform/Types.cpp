@@ -11,7 +11,10 @@ const QDate kEpoch(1899, 12, 30);
 TDateTime dateTimeFromQDateTime(const QDateTime& value) {
     const QDate d = value.date();
     const QTime t = value.time();
-    return EncodeDate(d.year(), d.month(), d.day()) + (t.msecsSinceStartOfDay() / MSecsPerDay);
+    // Before the epoch the time of day counts away from zero: -1.25 is 29 December 1899, 06:00.
+    const TDateTime date = EncodeDate(d.year(), d.month(), d.day());
+    const TDateTime time = t.msecsSinceStartOfDay() / MSecsPerDay;
+    return date < 0 ? date - time : date + time;
 }
 
 QDateTime dateTimeToQDateTime(TDateTime value) {
@@ -20,7 +23,9 @@ QDateTime dateTimeToQDateTime(TDateTime value) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
 }
 
-TDateTime EncodeDate(int year, int month, int day) { return double(kEpoch.daysTo(QDate(year, month, day))); }
+TDateTime EncodeDate(int year, int month, int day) {
+    return double(kEpoch.daysTo(QDate(year, month, day)));
+}
 
 TDateTime EncodeTime(int hour, int minute, int second, int msec) {
     return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / MSecsPerDay;

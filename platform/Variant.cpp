@@ -10,19 +10,28 @@ namespace {
 const char* kItems = "items";
 const char* kLow = "low";
 const char* kDims = "dims";
+// Element count of the last dimension of a multi-dimensional array.
+const char* kLast = "last";
 const char* kMarker = "$vararray";
 } // namespace
 
-Variant varNull() { return QVariant::fromValue(nullptr); }
+Variant varNull() {
+    return QVariant::fromValue(nullptr);
+}
 
-bool varIsNull(const Variant& v) { return v.isValid() && v.metaType() == QMetaType::fromType<std::nullptr_t>(); }
+bool varIsNull(const Variant& v) {
+    return v.isValid() && v.metaType() == QMetaType::fromType<std::nullptr_t>();
+}
 
-bool varIsEmpty(const Variant& v) { return !v.isValid(); }
+bool varIsEmpty(const Variant& v) {
+    return !v.isValid();
+}
 
 bool varIsArray(const Variant& v) {
     if (v.metaType() == QMetaType::fromType<QVariantList>())
         return true;
-    return v.metaType() == QMetaType::fromType<QVariantMap>() && v.toMap().contains(QString::fromLatin1(kMarker));
+    return v.metaType() == QMetaType::fromType<QVariantMap>() &&
+           v.toMap().contains(QString::fromLatin1(kMarker));
 }
 
 Variant VarArray(const QVariantList& items, int lowBound) {
@@ -43,6 +52,7 @@ Variant VarArray2D(int rows, int cols) {
     m.insert(QString::fromLatin1(kItems), items);
     m.insert(QString::fromLatin1(kLow), 0);
     m.insert(QString::fromLatin1(kDims), 2);
+    m.insert(QString::fromLatin1(kLast), cols);
     return m;
 }
 
@@ -55,7 +65,9 @@ VarArrayBounds varArrayBounds(const Variant& v) {
     const QVariantMap m = v.toMap();
     b.low = m.value(QString::fromLatin1(kLow)).toInt();
     b.dimensions = m.value(QString::fromLatin1(kDims)).toInt();
-    b.high = b.low + int(m.value(QString::fromLatin1(kItems)).toList().size()) - 1;
+    const int count = b.dimensions > 1 ? m.value(QString::fromLatin1(kLast)).toInt()
+                                       : int(m.value(QString::fromLatin1(kItems)).toList().size());
+    b.high = b.low + count - 1;
     return b;
 }
 
@@ -77,10 +89,8 @@ QString varToStr(const Variant& v) {
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-    case QMetaType::Float: {
-        QString s = QString::number(v.toDouble(), 'g', 15);
-        return s.replace(u'.', FormatSettings().DecimalSeparator);
-    }
+    case QMetaType::Float:
+        return FloatToStr(v.toDouble());
     default:
         return v.toString();
     }

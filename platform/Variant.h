@@ -23,6 +23,7 @@ struct VarArrayBounds {
 Variant VarArray(const QVariantList& items, int lowBound = 0);
 Variant VarArray2D(int rows, int cols);
 bool varIsArray(const Variant& v);
+// The bounds of the last dimension.
 VarArrayBounds varArrayBounds(const Variant& v);
 // The element at one position of a one-dimensional array; raises EVariantError for other arrays.
 Variant varArrayGet(const Variant& v, int index);

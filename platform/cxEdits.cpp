@@ -78,10 +78,31 @@ void TActionButton::setWordWrap(bool on) {
     update();
 }
 
+void TActionButton::setCaption(const QString& caption) {
+    FCaption = caption;
+    if (!FCaption.isEmpty())
+        setText(FCaption);
+    else if (FAction)
+        setText(FAction->text());
+}
+
+void TActionButton::setPressedColor(const QColor& color) {
+    FPressedColor = color;
+    update();
+}
+
+void TActionButton::nextCheckState() {
+    // The action decides: it toggles, or stays checked as the selected one of its group, and the
+    // button follows it.
+    if (FAction && FAction->isCheckable())
+        return;
+    QPushButton::nextCheckState();
+}
+
 void TActionButton::syncFromAction() {
     if (!FAction)
         return;
-    setText(FAction->text());
+    setText(FCaption.isEmpty() ? FAction->text() : FCaption);
     setEnabled(FAction->isEnabled());
     setVisible(FAction->isVisible());
     setCheckable(FAction->isCheckable());
@@ -89,13 +110,23 @@ void TActionButton::syncFromAction() {
 }
 
 void TActionButton::paintEvent(QPaintEvent* event) {
-    if (!FWordWrap) {
+    const bool pressedFace = FPressedColor.isValid() && (isDown() || isChecked());
+    if (!FWordWrap && !pressedFace) {
         QPushButton::paintEvent(event);
         return;
     }
     QStylePainter p(this);
     QStyleOptionButton option;
     initStyleOption(&option);
+    if (pressedFace) {
+        // Sunken and filled with the pressed colour rather than the style's pattern of a checked button.
+        option.state |= QStyle::State_Sunken;
+        option.palette.setColor(QPalette::Button, FPressedColor);
+    }
+    if (!FWordWrap) {
+        p.drawControl(QStyle::CE_PushButton, option);
+        return;
+    }
     const QString caption = option.text;
     option.text.clear();
     p.drawControl(QStyle::CE_PushButton, option);

@@ -2,6 +2,7 @@
 
 #include "Variant.h"
 
+#include <QColor>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QList>
@@ -36,7 +37,9 @@ private:
 };
 
 // A push button that can be bound to an action: it shows the action's text, follows its enabled and
-// visible state and triggers it when clicked. Its text can wrap onto several lines.
+// visible state and triggers it when clicked. Its text can wrap onto several lines. Bound to a checkable
+// action it works as a speed button: it is down exactly when the action is checked, and a click only runs
+// the action, so the selected button of an exclusive group stays down when it is clicked again.
 class TActionButton : public QPushButton {
     Q_OBJECT
 public:
@@ -47,15 +50,23 @@ public:
     QAction* action() const { return FAction; }
     void setWordWrap(bool on);
     bool wordWrap() const { return FWordWrap; }
+    // A caption of the button's own, shown instead of the action's (empty: the action's).
+    void setCaption(const QString& caption);
+    // The face colour while the button is down or checked (invalid: the style's own).
+    void setPressedColor(const QColor& color);
+    QColor pressedColor() const { return FPressedColor; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override;
 
 private:
     void syncFromAction();
 
     QAction* FAction = nullptr;
     bool FWordWrap = false;
+    QString FCaption;
+    QColor FPressedColor;
 };
 
 // A one-line edit with buttons at its right edge (a button edit with one ellipsis button).

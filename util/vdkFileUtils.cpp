@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <sys/stat.h>
+
 namespace {
 constexpr int kLastArchiveNumber = 32000;
 
@@ -226,6 +228,13 @@ void TTempFile::copyFromFile(const QString& fileName) {
     if (!source.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Cannot open file \"%1\". %2")
                              .arg(QDir::toNativeSeparators(fileName), source.errorString()));
+    // Our own file, under any name, is held for writing: reading it into itself would only empty it.
+    struct stat from = {};
+    struct stat to = {};
+    if (::fstat(source.handle(), &from) == 0 && ::fstat(FStream->handle(), &to) == 0 &&
+        from.st_dev == to.st_dev && from.st_ino == to.st_ino)
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". The file is in use.")
+                             .arg(QDir::toNativeSeparators(fileName)));
     clearContent();
     std::unique_ptr<char[]> block(new char[kCopyBlock]);
     qint64 got = 0;

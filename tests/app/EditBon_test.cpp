@@ -3,9 +3,9 @@
 // typed numbers, "Complete All (F2)" and a ticket that is gone.
 #include "Application.h"
 #include "Clock.h"
-#include "DialogDriver.h"
 #include "EditBon.h"
-#include "TicketSession.h"
+#include "ModalScript.h"
+#include "SessionTest.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
 #include "dateparsing.h"
@@ -28,19 +28,16 @@ QColor color(int r, int g, int b) {
     return QColor(r, g, b);
 }
 
-class EditBonTest : public ::testing::Test {
+class EditBonTest : public SessionTest {
 protected:
     void SetUp() override {
-        FSession = std::make_unique<TicketSession>();
-        TApplication::setExceptionHandler([this](const Exception& e) { FErrors << e.message(); });
+        SessionTest::SetUp();
         FStock = FSession->pos().stock(QStringLiteral("Soup"));
     }
     void TearDown() override {
-        TApplication::setExceptionHandler({});
         setNowOverride(std::nullopt);
-        FSession.reset();
+        SessionTest::TearDown();
     }
-    PosBuilder& pos() { return FSession->pos(); }
     // Waits until the board has ended its digit entry (it clicks 500 ms after the last digit).
     static void waitForDigitEntry(TrenderFr* board) {
         QElapsedTimer waited;
@@ -51,8 +48,6 @@ protected:
     }
     static QColor textColor(QWidget* w) { return w->palette().color(QPalette::WindowText); }
 
-    std::unique_ptr<TicketSession> FSession;
-    QStringList FErrors;
     int FStock = 0;
 };
 
@@ -88,8 +83,8 @@ TEST_F(EditBonTest, HeaderShowsTheTicket) {
         pos().line(id, FStock, 2);
         if (c.acknowledged)
             TmonitorDMF::markBonReaded(id);
-        DialogDriver driver;
-        driver.when("TEditBonF", [&](QWidget* w) {
+        ModalScript script;
+        script.thenDialog("TEditBonF", [&](QWidget* w) {
             auto* f = static_cast<TEditBonF*>(w);
             EXPECT_EQ(f->seqNoL->text(), QStringLiteral("42"));
             EXPECT_EQ(f->tableL->text(), QStringLiteral("\u041C\u0430 12"));
@@ -120,7 +115,7 @@ TEST_F(EditBonTest, HeaderShowsTheTicket) {
             QTest::mouseClick(f->cxButton2, Qt::LeftButton);
         });
         TEditBonF::execute(id, 42);
-        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(script.stepsLeft(), 0);
     }
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
@@ -135,8 +130,8 @@ TEST_F(EditBonTest, TypedNumberTogglesThatLine) {
         return s;
     };
     QStringList seen;
-    DialogDriver driver;
-    driver.when("TEditBonF", [&](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TEditBonF", [&](QWidget* w) {
         auto* f = static_cast<TEditBonF*>(w);
         // Typed at the focused control: the form previews the key once.
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
@@ -157,7 +152,7 @@ TEST_F(EditBonTest, TypedNumberTogglesThatLine) {
         QTest::keyClick(w, Qt::Key_Escape);
     });
     TEditBonF::execute(id, 1);
-    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_EQ(seen, (QStringList{"--x", "--x", "---"}));
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
@@ -169,8 +164,8 @@ TEST_F(EditBonTest, CompleteAllReadsTheTicketAgainAndWritesEveryLine) {
     pos().complete(first);
     int added = 0;
     size_t cardsAfter = 0;
-    DialogDriver driver;
-    driver.when("TEditBonF", [&](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TEditBonF", [&](QWidget* w) {
         auto* f = static_cast<TEditBonF*>(w);
         EXPECT_EQ(f->renderFr->cards().size(), 2u);
         // A line added while the editor is open is completed too.
@@ -180,7 +175,7 @@ TEST_F(EditBonTest, CompleteAllReadsTheTicketAgainAndWritesEveryLine) {
         QTest::keyClick(w, Qt::Key_Escape);
     });
     TEditBonF::execute(id, 1);
-    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_EQ(cardsAfter, 3u);
     for (int line : {first, second, added})
         EXPECT_EQ(pos().completeRowCount(line), 1) << line;
@@ -190,15 +185,15 @@ TEST_F(EditBonTest, CompleteAllReadsTheTicketAgainAndWritesEveryLine) {
 TEST_F(EditBonTest, TicketWithoutLinesAndCtrl2) {
     const int id = pos().ticket();
     size_t cards = 99;
-    DialogDriver driver;
-    driver.when("TEditBonF", [&](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TEditBonF", [&](QWidget* w) {
         auto* f = static_cast<TEditBonF*>(w);
         QTest::keyClick(w, Qt::Key_2, Qt::ControlModifier);
         cards = f->renderFr->cards().size();
         QTest::keyClick(w, Qt::Key_Escape);
     });
     TEditBonF::execute(id, 1);
-    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_EQ(cards, 0u);
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
@@ -208,8 +203,8 @@ TEST_F(EditBonTest, CompleteAllOnAVanishedTicketKeepsTheDialogOpen) {
     const int line = pos().line(id, FStock);
     bool open = false;
     size_t cards = 0;
-    DialogDriver driver;
-    driver.when("TEditBonF", [&](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TEditBonF", [&](QWidget* w) {
         auto* f = static_cast<TEditBonF*>(w);
         pos().exec(QStringLiteral("delete from smetka_line where id_smetka_bon = %1").arg(id));
         pos().exec(QStringLiteral("delete from smetka_bon_invent where id_smetka_invent = %1").arg(id));
@@ -229,8 +224,8 @@ TEST_F(EditBonTest, RemovedTicketOpensNoDialogAndTheErrorGoesToTheCaller) {
     const int id = pos().ticket();
     pos().exec(QStringLiteral("delete from smetka_bon_invent where id_smetka_invent = %1").arg(id));
     int opened = 0;
-    DialogDriver driver;
-    driver.when("QDialog", [&opened](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("QDialog", [&opened](QWidget* w) {
         ++opened;
         static_cast<QDialog*>(w)->reject();
     });

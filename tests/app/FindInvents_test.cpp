@@ -1,12 +1,14 @@
 // labels: gui db
 // The production point chooser on a point-of-sale database of the test server.
 #include "Application.h"
-#include "DialogDriver.h"
 #include "FindInvents.h"
-#include "TicketSession.h"
+#include "ModalScript.h"
+#include "SessionTest.h"
 #include "cfgDM.h"
+#include "cxEdits.h"
 #include "cxTreeList.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -20,17 +22,10 @@ namespace {
 
 const QString kSelected = QStringLiteral("selected_invents");
 
-class FindInventsTest : public ::testing::Test {
+class FindInventsTest : public SessionTest {
 protected:
-    void SetUp() override {
-        // A setting of its own, so that the builder adds no default production point.
-        FSession = std::make_unique<TicketSession>(QStringLiteral("3"));
-        TApplication::setExceptionHandler([this](const Exception& e) { FErrors << e.message(); });
-    }
-    void TearDown() override {
-        TApplication::setExceptionHandler({});
-        FSession.reset();
-    }
+    // A setting of its own, so that the builder adds no default production point.
+    FindInventsTest() : SessionTest(QStringLiteral("3")) {}
     void addInvents() {
         FSession->pos().invent(QStringLiteral("Bar"), 3);
         FSession->pos().invent(QStringLiteral("Grill"), 5);
@@ -46,9 +41,6 @@ protected:
         return result;
     }
     static QString setting() { return TcfgDMF::getCfgValue(kSelected); }
-
-    std::unique_ptr<TicketSession> FSession;
-    QStringList FErrors;
 };
 
 TEST_F(FindInventsTest, TicksWholeIdsAndShowsTickedRowsFirst) {
@@ -66,8 +58,8 @@ TEST_F(FindInventsTest, TicksWholeIdsAndShowsTickedRowsFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         TicketSession::setting(kSelected, QString::fromLatin1(c.stored));
-        DialogDriver driver;
-        driver.when("TFindInventsF", [&c](QWidget* w) {
+        ModalScript script;
+        script.thenDialog("TFindInventsF", [&c](QWidget* w) {
             auto* f = static_cast<TFindInventsF*>(w);
             EXPECT_EQ(rows(f), c.shown);
             EXPECT_EQ(f->dataG->focusedRow(), 0);
@@ -76,7 +68,7 @@ TEST_F(FindInventsTest, TicksWholeIdsAndShowsTickedRowsFirst) {
             QTest::keyClick(w, Qt::Key_Escape);
         });
         TFindInventsF::execute();
-        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(script.stepsLeft(), 0);
         // Cancel stores nothing.
         EXPECT_EQ(setting(), QString::fromLatin1(c.stored));
     }
@@ -86,8 +78,8 @@ TEST_F(FindInventsTest, TicksWholeIdsAndShowsTickedRowsFirst) {
 TEST_F(FindInventsTest, OkStoresTheTickedIdsInTheRowsOrder) {
     addInvents();
     TicketSession::setting(kSelected, QString());
-    DialogDriver driver;
-    driver.when("TFindInventsF", [](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TFindInventsF", [](QWidget* w) {
         auto* f = static_cast<TFindInventsF*>(w);
         QWidget* list = f->dataG;
         // Pastry (7) first, then Bar (3); the arrow keys move the row focus.
@@ -106,7 +98,7 @@ TEST_F(FindInventsTest, OkStoresTheTickedIdsInTheRowsOrder) {
         QTest::keyClick(list, Qt::Key_Return);
     });
     TFindInventsF::execute();
-    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_EQ(setting(), QStringLiteral("3,7"));
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
@@ -115,8 +107,8 @@ TEST_F(FindInventsTest, OkNeedsASelectedRowAndRemovesTheKeyWithoutTicks) {
     addInvents();
     TicketSession::setting(kSelected, QStringLiteral("5"));
     bool stayedOpen = false;
-    DialogDriver driver;
-    driver.when("TFindInventsF", [&](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TFindInventsF", [&](QWidget* w) {
         auto* f = static_cast<TFindInventsF*>(w);
         f->dataG->clearSelection();
         QTest::mouseClick(f->okBtn, Qt::LeftButton);
@@ -129,24 +121,30 @@ TEST_F(FindInventsTest, OkNeedsASelectedRowAndRemovesTheKeyWithoutTicks) {
         QTest::mouseClick(f->okBtn, Qt::LeftButton);
     });
     TFindInventsF::execute();
-    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(FErrors.size(), 1);
     EXPECT_EQ(TcfgDMF::getCfgValue(kSelected), QString());
 }
 
 TEST_F(FindInventsTest, EmptyListOnlyCancels) {
-    DialogDriver driver;
-    driver.when("TFindInventsF", [&](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TFindInventsF", [&](QWidget* w) {
         auto* f = static_cast<TFindInventsF*>(w);
         EXPECT_EQ(f->dataG->rowCount(), 0);
+        // The button panels show the form's colour: left of OK and below the arrow buttons.
+        const QImage image = w->grab().toImage();
+        const QPoint leftOfOk = f->okBtn->mapTo(w, QPoint(-4, f->okBtn->height() / 2));
+        const QPoint belowDown = f->cxButton2->mapTo(w, QPoint(40, f->cxButton2->height() + 20));
+        EXPECT_EQ(image.pixelColor(leftOfOk), QColor(95, 88, 73));
+        EXPECT_EQ(image.pixelColor(belowDown), QColor(95, 88, 73));
         QTest::keyClick(w, Qt::Key_Return);
         QTest::mouseClick(f->okBtn, Qt::LeftButton);
         EXPECT_TRUE(f->isVisible());
         QTest::mouseClick(f->cancelBtn, Qt::LeftButton);
     });
     TFindInventsF::execute();
-    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_EQ(FErrors, (QStringList{"No invents selected!", "No invents selected!"}));
     EXPECT_EQ(setting(), QStringLiteral("3"));
 }
@@ -155,9 +153,9 @@ TEST_F(FindInventsTest, CheckInventsAsksOnlyWhileNothingIsChosen) {
     addInvents();
     // Chosen: no dialog.
     {
-        DialogDriver driver;
+        ModalScript script;
         int opened = 0;
-        driver.when("QDialog", [&opened](QWidget* w) {
+        script.thenDialog("QDialog", [&opened](QWidget* w) {
             ++opened;
             static_cast<QDialog*>(w)->reject();
         });
@@ -167,20 +165,20 @@ TEST_F(FindInventsTest, CheckInventsAsksOnlyWhileNothingIsChosen) {
     // Nothing chosen and cancelled: the error goes to the caller.
     TicketSession::setting(kSelected, QString());
     {
-        DialogDriver driver;
-        driver.when("TFindInventsF", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        ModalScript script;
+        script.thenDialog("TFindInventsF", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
         try {
             TFindInventsF::checkInvents();
             ADD_FAILURE() << "no error";
         } catch (const Exception& e) {
             EXPECT_EQ(e.message(), QStringLiteral("No invents selected!"));
         }
-        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(script.stepsLeft(), 0);
     }
     // Ticked and OK: stored, no error.
     {
-        DialogDriver driver;
-        driver.when("TFindInventsF", [](QWidget* w) {
+        ModalScript script;
+        script.thenDialog("TFindInventsF", [](QWidget* w) {
             auto* f = static_cast<TFindInventsF*>(w);
             QTest::keyClick(f->dataG, Qt::Key_Space);
             QTest::keyClick(f->dataG, Qt::Key_Return);
@@ -195,8 +193,8 @@ TEST_F(FindInventsTest, DatabaseErrorShowsNoDialog) {
     TicketSession::setting(QStringLiteral("alias"), QStringLiteral("gone"));
     TmonitorDMF::invalidate();
     int opened = 0;
-    DialogDriver driver;
-    driver.when("QDialog", [&opened](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("QDialog", [&opened](QWidget* w) {
         ++opened;
         static_cast<QDialog*>(w)->reject();
     });

@@ -2,9 +2,9 @@
 // The functional settings dialog: what it shows from the settings, what OK stores, the modifier ticks and
 // the sound file chooser.
 #include "Application.h"
-#include "DialogDriver.h"
 #include "FunctionalSettings.h"
-#include "TicketSession.h"
+#include "ModalScript.h"
+#include "SessionTest.h"
 #include "cfgDM.h"
 #include "cxTreeList.h"
 
@@ -30,16 +30,8 @@ const QStringList kKeys = {"group_modifiers",  "warning_duration",  "warning_dur
                            "show_object",      "default.font.size", "column.width",
                            "settings.password"};
 
-class FunctionalSettingsTest : public ::testing::Test {
+class FunctionalSettingsTest : public SessionTest {
 protected:
-    void SetUp() override {
-        FSession = std::make_unique<TicketSession>();
-        TApplication::setExceptionHandler([this](const Exception& e) { FErrors << e.message(); });
-    }
-    void TearDown() override {
-        TApplication::setExceptionHandler({});
-        FSession.reset();
-    }
     static QString value(const QString& key) { return TcfgDMF::getCfgValue(key); }
     // Whether the settings file holds a line for the key.
     static bool hasKey(const QString& key) {
@@ -66,16 +58,13 @@ protected:
                                : QString());
         return result;
     }
-
-    std::unique_ptr<TicketSession> FSession;
-    QStringList FErrors;
 };
 
 TEST_F(FunctionalSettingsTest, DefaultsAndWhatOkStoresOfThem) {
     for (const QString& key : kKeys)
         TicketSession::setting(key, QString());
-    DialogDriver driver;
-    driver.when("TFunctionalSettingsF", [](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TFunctionalSettingsF", [](QWidget* w) {
         auto* f = static_cast<TFunctionalSettingsF*>(w);
         EXPECT_EQ(QApplication::focusWidget(), f->warningDurationE);
         EXPECT_EQ(f->warningDurationE->text(), QString());
@@ -92,7 +81,7 @@ TEST_F(FunctionalSettingsTest, DefaultsAndWhatOkStoresOfThem) {
         QTest::keyClick(f->warningDurationE, Qt::Key_Return);
     });
     TFunctionalSettingsF::execute();
-    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_EQ(value(QStringLiteral("column.width")), QStringLiteral("150"));
     EXPECT_EQ(value(QStringLiteral("settings.password")), QStringLiteral("ZUQ"));
     for (const char* key :
@@ -112,8 +101,8 @@ TEST_F(FunctionalSettingsTest, ShowsStoredValuesAndStoresWhatWasTyped) {
     TicketSession::setting(QStringLiteral("sound.new_bon"), QStringLiteral("/snd/new.wav"));
     TicketSession::setting(QStringLiteral("sound.new_warning"), QStringLiteral("/snd/warn.wav"));
     TicketSession::setting(QStringLiteral("sound.new_warning_critical"), QStringLiteral("/snd/crit.wav"));
-    DialogDriver driver;
-    driver.when("TFunctionalSettingsF", [](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TFunctionalSettingsF", [](QWidget* w) {
         auto* f = static_cast<TFunctionalSettingsF*>(w);
         EXPECT_EQ(f->warningDurationE->text(), QStringLiteral("10"));
         EXPECT_EQ(f->warningDurationCriticalE->text(), QStringLiteral("20"));
@@ -137,7 +126,7 @@ TEST_F(FunctionalSettingsTest, ShowsStoredValuesAndStoresWhatWasTyped) {
         QTest::mouseClick(f->okBtn, Qt::LeftButton);
     });
     TFunctionalSettingsF::execute();
-    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_EQ(value(QStringLiteral("warning_duration")), QStringLiteral("-5"));
     EXPECT_EQ(value(QStringLiteral("warning_duration_critical")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("default.font.size")), QStringLiteral("16"));
@@ -153,20 +142,20 @@ TEST_F(FunctionalSettingsTest, ClearedFieldsRemoveTheirKeysAndCancelStoresNothin
         TicketSession::setting(key, QStringLiteral("7"));
     // Cancel after changes: nothing stored.
     {
-        DialogDriver driver;
-        driver.when("TFunctionalSettingsF", [](QWidget* w) {
+        ModalScript script;
+        script.thenDialog("TFunctionalSettingsF", [](QWidget* w) {
             auto* f = static_cast<TFunctionalSettingsF*>(w);
             clear(f->warningDurationE);
             clear(f->passwordE);
             QTest::keyClick(w, Qt::Key_Escape);
         });
         TFunctionalSettingsF::execute();
-        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(script.stepsLeft(), 0);
         for (const QString& key : kKeys)
             EXPECT_EQ(value(key), QStringLiteral("7")) << key.toStdString();
     }
-    DialogDriver driver;
-    driver.when("TFunctionalSettingsF", [](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TFunctionalSettingsF", [](QWidget* w) {
         auto* f = static_cast<TFunctionalSettingsF*>(w);
         for (QLineEdit* edit :
              {static_cast<QLineEdit*>(f->warningDurationE),
@@ -177,7 +166,7 @@ TEST_F(FunctionalSettingsTest, ClearedFieldsRemoveTheirKeysAndCancelStoresNothin
         QTest::mouseClick(f->okBtn, Qt::LeftButton);
     });
     TFunctionalSettingsF::execute();
-    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(script.stepsLeft(), 0);
     // "show_object" holds "7", which is not "1": the box was unticked and OK removes the key.
     for (const QString& key : kKeys)
         EXPECT_FALSE(hasKey(key)) << key.toStdString();
@@ -194,8 +183,8 @@ TEST_F(FunctionalSettingsTest, GroupModifiersTickByWholeIds) {
     pos.stock(QStringLiteral("Burger"), false, true, QString(), 20);
     // 99 names no modifier and is dropped by OK.
     TicketSession::setting(QStringLiteral("group_modifiers"), QStringLiteral("12,5,99"));
-    DialogDriver driver;
-    driver.when("TFunctionalSettingsF", [](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TFunctionalSettingsF", [](QWidget* w) {
         auto* f = static_cast<TFunctionalSettingsF*>(w);
         EXPECT_EQ(modifierRows(f), (QStringList{"Spicy+", "Well done+", "Extra cheese", "No onion"}));
         EXPECT_TRUE(f->groupModifiersG->isColumnHidden(f->groupModifiersGId));
@@ -203,12 +192,12 @@ TEST_F(FunctionalSettingsTest, GroupModifiersTickByWholeIds) {
         QTest::mouseClick(f->okBtn, Qt::LeftButton);
     });
     TFunctionalSettingsF::execute();
-    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_EQ(value(QStringLiteral("group_modifiers")), QStringLiteral("5,12"));
 
     // Untick both: the key goes.
-    DialogDriver untick;
-    untick.when("TFunctionalSettingsF", [](QWidget* w) {
+    ModalScript untick;
+    untick.thenDialog("TFunctionalSettingsF", [](QWidget* w) {
         auto* f = static_cast<TFunctionalSettingsF*>(w);
         // The ticked rows are the first two; an unticked row moves down once the list sorts again.
         for (int i = 0; i < 2; ++i) {
@@ -220,7 +209,7 @@ TEST_F(FunctionalSettingsTest, GroupModifiersTickByWholeIds) {
         QTest::mouseClick(f->okBtn, Qt::LeftButton);
     });
     TFunctionalSettingsF::execute();
-    EXPECT_TRUE(untick.done());
+    EXPECT_EQ(untick.stepsLeft(), 0);
     EXPECT_FALSE(hasKey(QStringLiteral("group_modifiers")));
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
@@ -233,8 +222,8 @@ TEST_F(FunctionalSettingsTest, StoredNonNumberStopsTheDialog) {
             TicketSession::setting(k, QString());
         TicketSession::setting(QString::fromLatin1(key), QStringLiteral("12a"));
         int opened = 0;
-        DialogDriver driver;
-        driver.when("QDialog", [&opened](QWidget* w) {
+        ModalScript script;
+        script.thenDialog("QDialog", [&opened](QWidget* w) {
             ++opened;
             static_cast<QDialog*>(w)->reject();
         });
@@ -253,8 +242,8 @@ TEST_F(FunctionalSettingsTest, CheckSettingsOpensOnlyWithoutWarningDuration) {
     TicketSession::setting(QStringLiteral("column.width"), QStringLiteral("not a number"));
     int opened = 0;
     {
-        DialogDriver driver;
-        driver.when("QDialog", [&opened](QWidget* w) {
+        ModalScript script;
+        script.thenDialog("QDialog", [&opened](QWidget* w) {
             ++opened;
             static_cast<QDialog*>(w)->reject();
         });
@@ -264,8 +253,8 @@ TEST_F(FunctionalSettingsTest, CheckSettingsOpensOnlyWithoutWarningDuration) {
     }
     TicketSession::setting(QStringLiteral("warning_duration"), QString());
     TicketSession::setting(QStringLiteral("column.width"), QString());
-    DialogDriver driver;
-    driver.when("TFunctionalSettingsF", [&opened](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TFunctionalSettingsF", [&opened](QWidget* w) {
         ++opened;
         QTest::keyClick(w, Qt::Key_Escape);
     });
@@ -287,48 +276,49 @@ TEST_F(FunctionalSettingsTest, SoundFileChooser) {
     TicketSession::setting(QStringLiteral("sound.new_bon"), first);
     QString shownAfterChoice;
     QString keptAfterCancel;
-    DialogDriver driver;
-    driver
-        .when("TFunctionalSettingsF",
-              [](QWidget* w) {
-                  QTest::mouseClick(static_cast<TFunctionalSettingsF*>(w)->soundOnNewE->button(0),
-                                    Qt::LeftButton);
-              })
-        .when("QFileDialog",
-              [&](QWidget* w) {
-                  auto* dialog = static_cast<QFileDialog*>(w);
-                  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select Sound File"));
-                  EXPECT_EQ(dialog->nameFilters(), (QStringList{"Wave Files (*.wav)", "All Files (*)"}));
-                  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-                  // Opens on the field's file and its folder.
-                  EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(sounds.path()).canonicalPath());
-                  EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
-                            QStringLiteral("first.wav"));
-                  // Typed as a user would, then Enter.
-                  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                  ASSERT_NE(name, nullptr);
-                  name->selectAll();
-                  QTest::keyClicks(name, chosen);
-                  QTest::keyClick(name, Qt::Key_Return);
-              })
-        .when("TFunctionalSettingsF",
-              [&](QWidget* w) {
-                  auto* f = static_cast<TFunctionalSettingsF*>(w);
-                  shownAfterChoice = f->soundOnNewE->text();
-                  // Not stored before OK.
-                  EXPECT_EQ(value(QStringLiteral("sound.new_bon")), first);
-                  QTest::mouseClick(f->soundOnWarningE->button(0), Qt::LeftButton);
-              })
-        .when("QFileDialog", [](QWidget* w) { static_cast<QFileDialog*>(w)->reject(); })
-        .when("TFunctionalSettingsF", [&](QWidget* w) {
+    ModalScript script;
+    script
+        .thenDialog("TFunctionalSettingsF",
+                    [](QWidget* w) {
+                        QTest::mouseClick(static_cast<TFunctionalSettingsF*>(w)->soundOnNewE->button(0),
+                                          Qt::LeftButton);
+                    })
+        .thenDialog(
+            "QFileDialog",
+            [&](QWidget* w) {
+                auto* dialog = static_cast<QFileDialog*>(w);
+                EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select Sound File"));
+                EXPECT_EQ(dialog->nameFilters(), (QStringList{"Wave Files (*.wav)", "All Files (*)"}));
+                EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+                // Opens on the field's file and its folder.
+                EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(sounds.path()).canonicalPath());
+                EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                          QStringLiteral("first.wav"));
+                // Typed as a user would, then Enter.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->selectAll();
+                QTest::keyClicks(name, chosen);
+                QTest::keyClick(name, Qt::Key_Return);
+            })
+        .thenDialog("TFunctionalSettingsF",
+                    [&](QWidget* w) {
+                        auto* f = static_cast<TFunctionalSettingsF*>(w);
+                        shownAfterChoice = f->soundOnNewE->text();
+                        // Not stored before OK.
+                        EXPECT_EQ(value(QStringLiteral("sound.new_bon")), first);
+                        QTest::mouseClick(f->soundOnWarningE->button(0), Qt::LeftButton);
+                    })
+        .thenDialog("QFileDialog", [](QWidget* w) { static_cast<QFileDialog*>(w)->reject(); })
+        .thenDialog("TFunctionalSettingsF", [&](QWidget* w) {
             auto* f = static_cast<TFunctionalSettingsF*>(w);
             keptAfterCancel = f->soundOnWarningE->text();
             QTest::mouseClick(f->okBtn, Qt::LeftButton);
         });
     TicketSession::setting(QStringLiteral("sound.new_warning"), QStringLiteral("/kept.wav"));
     TFunctionalSettingsF::execute();
-    EXPECT_TRUE(driver.done()) << driver.pending().join(u',').toStdString();
-    EXPECT_TRUE(driver.failures().isEmpty()) << driver.failures().join(u';').toStdString();
+    EXPECT_EQ(script.stepsLeft(), 0) << script.pending().join(u',').toStdString();
+    EXPECT_TRUE(script.failures.isEmpty()) << script.failures.join(u';').toStdString();
     EXPECT_EQ(shownAfterChoice, QFileInfo(chosen).absoluteFilePath());
     EXPECT_EQ(keptAfterCancel, QStringLiteral("/kept.wav"));
     EXPECT_EQ(value(QStringLiteral("sound.new_bon")), QFileInfo(chosen).absoluteFilePath());

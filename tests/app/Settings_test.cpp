@@ -1,9 +1,9 @@
 // labels: gui db
 // The settings menu and its password prompt, driven by keys and clicks as a user would.
 #include "Application.h"
-#include "DialogDriver.h"
+#include "ModalScript.h"
+#include "SessionTest.h"
 #include "Settings.h"
-#include "TicketSession.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
 #include "getDatabase.h"
@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
 
 // Readable texts in failure messages.
@@ -34,7 +35,7 @@ protected:
     }
 
     // Types the text into the prompt and presses Enter (the default button).
-    static DialogDriver::Action typePassword(const QString& text) {
+    static ModalScript::Step typePassword(const QString& text) {
         return [text](QWidget* w) {
             auto* prompt = qobject_cast<TgetDatabaseF*>(w);
             ASSERT_NE(prompt, nullptr);
@@ -42,7 +43,7 @@ protected:
             QTest::keyClick(prompt->passwordE, Qt::Key_Return);
         };
     }
-    static DialogDriver::Action key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    static ModalScript::Step key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         return [k, modifiers](QWidget* w) { QTest::keyClick(w, k, modifiers); };
     }
 
@@ -60,24 +61,25 @@ TEST_F(SettingsTest, PromptReturnsTheTextWithOkOrCancel) {
     for (const Case c : {Case{"secret", Qt::Key_Return, true}, Case{"", Qt::Key_Return, true},
                          Case{"typed then cancelled", Qt::Key_Escape, false}}) {
         SCOPED_TRACE(c.typed);
-        DialogDriver driver;
-        driver.when("TgetDatabaseF", [c](QWidget* w) {
+        ModalScript script;
+        script.thenDialog("TgetDatabaseF", [c](QWidget* w) {
             auto* prompt = static_cast<TgetDatabaseF*>(w);
             EXPECT_EQ(prompt->passwordE->echoMode(), QLineEdit::Password);
             EXPECT_EQ(QApplication::focusWidget(), prompt->passwordE);
             QTest::keyClicks(prompt->passwordE, QString::fromLatin1(c.typed));
+            EXPECT_EQ(prompt->passwordE->displayText(), QString(qsizetype(strlen(c.typed)), u'*'));
             QTest::keyClick(prompt->passwordE, c.closeWith);
         });
         QString pwd = QStringLiteral("before");
         EXPECT_EQ(TgetDatabaseF::execute(pwd), c.result);
         EXPECT_EQ(pwd, QString::fromLatin1(c.typed));
-        EXPECT_TRUE(driver.failures().isEmpty()) << driver.failures().join(u';').toStdString();
+        EXPECT_TRUE(script.failures.isEmpty()) << script.failures.join(u';').toStdString();
     }
 }
 
 TEST_F(SettingsTest, PromptButtons) {
-    DialogDriver driver;
-    driver.when("TgetDatabaseF", [](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TgetDatabaseF", [](QWidget* w) {
         auto* prompt = static_cast<TgetDatabaseF*>(w);
         EXPECT_EQ(prompt->okBtn->text(), QStringLiteral("OK"));
         EXPECT_TRUE(prompt->okBtn->font().bold());
@@ -90,7 +92,7 @@ TEST_F(SettingsTest, PromptButtons) {
     QString pwd;
     EXPECT_FALSE(TgetDatabaseF::execute(pwd));
     EXPECT_EQ(pwd, QStringLiteral("abc"));
-    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(script.stepsLeft(), 0);
 }
 
 // Which entries open a guarded dialog, for a stored password and a service code.
@@ -112,46 +114,46 @@ TEST_F(SettingsTest, PasswordCheck) {
         TcfgDMF::setCfgValue(QStringLiteral("settings.password"), QString::fromLatin1(c.stored));
         TcfgDMF::setCfgValue(QStringLiteral("install.service_code"), QString::fromLatin1(c.serviceCode));
         bool opened = false;
-        DialogDriver driver;
-        driver.when("TSettingsF", key(Qt::Key_F2))
-            .when("TgetDatabaseF", typePassword(QString::fromLatin1(c.typed)));
+        ModalScript script;
+        script.thenDialog("TSettingsF", key(Qt::Key_F2))
+            .thenDialog("TgetDatabaseF", typePassword(QString::fromLatin1(c.typed)));
         if (c.opens) {
             // The guarded dialog, cancelled: the menu closes all the same.
-            driver.when("TEditConfigDatabaseF", [&opened](QWidget* w) {
+            script.thenDialog("TEditConfigDatabaseF", [&opened](QWidget* w) {
                 opened = true;
                 QTest::keyClick(w, Qt::Key_Escape);
             });
         } else {
             // Still the menu: leave it by Esc.
-            driver.when("TSettingsF", key(Qt::Key_Escape));
+            script.thenDialog("TSettingsF", key(Qt::Key_Escape));
         }
         bool bexit = true;
         TSettingsF::execute(bexit);
         EXPECT_FALSE(bexit);
         EXPECT_EQ(opened, c.opens);
-        EXPECT_TRUE(driver.done()) << driver.pending().join(u',').toStdString();
-        EXPECT_TRUE(driver.failures().isEmpty()) << driver.failures().join(u';').toStdString();
+        EXPECT_EQ(script.stepsLeft(), 0) << script.pending().join(u',').toStdString();
+        EXPECT_TRUE(script.failures.isEmpty()) << script.failures.join(u';').toStdString();
         EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
     }
 }
 
 TEST_F(SettingsTest, CancelledPromptLeavesTheMenuOpenAndAsksAgain) {
     int prompts = 0;
-    DialogDriver driver;
-    driver.when("TSettingsF", key(Qt::Key_F2))
-        .when("TgetDatabaseF",
-              [&prompts](QWidget* w) {
-                  ++prompts;
-                  QTest::keyClick(w, Qt::Key_Escape);
-              })
-        .when("TSettingsF", key(Qt::Key_2, Qt::ControlModifier))
-        .when("TgetDatabaseF",
-              [&prompts](QWidget* w) {
-                  ++prompts;
-                  // The accepted password of the first try is not remembered: a wrong one now fails.
-                  typePassword(QStringLiteral("wrong"))(w);
-              })
-        .when("TSettingsF", [](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TSettingsF", key(Qt::Key_F2))
+        .thenDialog("TgetDatabaseF",
+                    [&prompts](QWidget* w) {
+                        ++prompts;
+                        QTest::keyClick(w, Qt::Key_Escape);
+                    })
+        .thenDialog("TSettingsF", key(Qt::Key_2, Qt::ControlModifier))
+        .thenDialog("TgetDatabaseF",
+                    [&prompts](QWidget* w) {
+                        ++prompts;
+                        // The accepted password of the first try is not remembered: a wrong one now fails.
+                        typePassword(QStringLiteral("wrong"))(w);
+                    })
+        .thenDialog("TSettingsF", [](QWidget* w) {
             auto* menu = static_cast<TSettingsF*>(w);
             QTest::mouseClick(menu->cancelBtn, Qt::LeftButton);
         });
@@ -159,23 +161,23 @@ TEST_F(SettingsTest, CancelledPromptLeavesTheMenuOpenAndAsksAgain) {
     TSettingsF::execute(bexit);
     EXPECT_FALSE(bexit);
     EXPECT_EQ(prompts, 2);
-    EXPECT_TRUE(driver.done()) << driver.pending().join(u',').toStdString();
+    EXPECT_EQ(script.stepsLeft(), 0) << script.pending().join(u',').toStdString();
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
 
 TEST_F(SettingsTest, EscCancelsAndCloseMonitorEndsWithoutPassword) {
     {
-        DialogDriver driver;
-        driver.when("TSettingsF", key(Qt::Key_Escape));
+        ModalScript script;
+        script.thenDialog("TSettingsF", key(Qt::Key_Escape));
         bool bexit = true;
         TSettingsF::execute(bexit);
         EXPECT_FALSE(bexit);
-        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(script.stepsLeft(), 0);
     }
     {
         QStringList seen;
-        DialogDriver driver;
-        driver.when("TSettingsF", [](QWidget* w) {
+        ModalScript script;
+        script.thenDialog("TSettingsF", [](QWidget* w) {
             auto* menu = static_cast<TSettingsF*>(w);
             EXPECT_EQ(menu->cxButton5->text(), QStringLiteral("Close Monitor"));
             QTest::mouseClick(menu->cxButton5, Qt::LeftButton);
@@ -183,14 +185,14 @@ TEST_F(SettingsTest, EscCancelsAndCloseMonitorEndsWithoutPassword) {
         bool bexit = false;
         TSettingsF::execute(bexit);
         EXPECT_TRUE(bexit);
-        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(script.stepsLeft(), 0);
     }
     EXPECT_TRUE(FErrors.isEmpty());
 }
 
 TEST_F(SettingsTest, ButtonsShowTheirActions) {
-    DialogDriver driver;
-    driver.when("TSettingsF", [](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TSettingsF", [](QWidget* w) {
         auto* menu = static_cast<TSettingsF*>(w);
         EXPECT_EQ(menu->cxButton1->text(), QStringLiteral("Configuration Server (F2)"));
         EXPECT_EQ(menu->cxButton2->text(), QStringLiteral("Database (F3)"));
@@ -204,24 +206,11 @@ TEST_F(SettingsTest, ButtonsShowTheirActions) {
     });
     bool bexit = true;
     TSettingsF::execute(bexit);
-    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(script.stepsLeft(), 0);
 }
 
 // With a point-of-sale database behind the ticket source, so that every setting dialog can open.
-class SettingsDbTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        FSession = std::make_unique<TicketSession>();
-        TApplication::setExceptionHandler([this](const Exception& e) { FErrors << e.message(); });
-    }
-    void TearDown() override {
-        TApplication::setExceptionHandler({});
-        FSession.reset();
-    }
-
-    std::unique_ptr<TicketSession> FSession;
-    QStringList FErrors;
-};
+using SettingsDbTest = SessionTest;
 
 TEST_F(SettingsDbTest, EachKeyOpensItsDialogBehindThePassword) {
     struct Case {
@@ -241,21 +230,21 @@ TEST_F(SettingsDbTest, EachKeyOpensItsDialogBehindThePassword) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
-        DialogDriver driver;
-        driver.when("TSettingsF", [c](QWidget* w) { QTest::keyClick(w, c.key, c.modifiers); })
-            .when("TgetDatabaseF",
-                  [](QWidget* w) {
-                      auto* prompt = static_cast<TgetDatabaseF*>(w);
-                      QTest::keyClicks(prompt->passwordE, QStringLiteral("ZUQ"));
-                      QTest::keyClick(prompt->passwordE, Qt::Key_Return);
-                  })
+        ModalScript script;
+        script.thenDialog("TSettingsF", [c](QWidget* w) { QTest::keyClick(w, c.key, c.modifiers); })
+            .thenDialog("TgetDatabaseF",
+                        [](QWidget* w) {
+                            auto* prompt = static_cast<TgetDatabaseF*>(w);
+                            QTest::keyClicks(prompt->passwordE, QStringLiteral("ZUQ"));
+                            QTest::keyClick(prompt->passwordE, Qt::Key_Return);
+                        })
             // Cancelled: the menu closes with OK all the same.
-            .when(c.dialog, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+            .thenDialog(c.dialog, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
         bool bexit = true;
         TSettingsF::execute(bexit);
         EXPECT_FALSE(bexit);
-        EXPECT_TRUE(driver.done()) << driver.pending().join(u',').toStdString();
-        EXPECT_TRUE(driver.failures().isEmpty()) << driver.failures().join(u';').toStdString();
+        EXPECT_EQ(script.stepsLeft(), 0) << script.pending().join(u',').toStdString();
+        EXPECT_TRUE(script.failures.isEmpty()) << script.failures.join(u';').toStdString();
     }
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
@@ -265,15 +254,15 @@ TEST_F(SettingsDbTest, ErrorOfASettingDialogKeepsTheMenuOpen) {
     TicketSession::setting(QStringLiteral("alias"), QStringLiteral("gone"));
     TmonitorDMF::invalidate();
     bool menuStillOpen = false;
-    DialogDriver driver;
-    driver.when("TSettingsF", [](QWidget* w) { QTest::keyClick(w, Qt::Key_F4); })
-        .when("TgetDatabaseF",
-              [](QWidget* w) {
-                  auto* prompt = static_cast<TgetDatabaseF*>(w);
-                  QTest::keyClicks(prompt->passwordE, QStringLiteral("ZUQ"));
-                  QTest::keyClick(prompt->passwordE, Qt::Key_Return);
-              })
-        .when("TSettingsF", [&menuStillOpen](QWidget* w) {
+    ModalScript script;
+    script.thenDialog("TSettingsF", [](QWidget* w) { QTest::keyClick(w, Qt::Key_F4); })
+        .thenDialog("TgetDatabaseF",
+                    [](QWidget* w) {
+                        auto* prompt = static_cast<TgetDatabaseF*>(w);
+                        QTest::keyClicks(prompt->passwordE, QStringLiteral("ZUQ"));
+                        QTest::keyClick(prompt->passwordE, Qt::Key_Return);
+                    })
+        .thenDialog("TSettingsF", [&menuStillOpen](QWidget* w) {
             menuStillOpen = true;
             QTest::keyClick(w, Qt::Key_Escape);
         });

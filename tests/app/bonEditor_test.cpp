@@ -1,5 +1,6 @@
 // labels: db
 // The ticket editor model: a ticket read for editing, its line cards and their completion writes.
+#include "CardText.h"
 #include "Clock.h"
 #include "Exceptions.h"
 #include "FIB.h"
@@ -11,16 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList rowsOf(ITouchElement& card) {
-    QStringList rows;
-    for (int i = 0; i < card.getRowCount(); ++i) {
-        const auto row = card.getRow(i);
-        rows << row->getLeftText() + QLatin1Char('|') + row->getCenterText() + QLatin1Char('|') +
-                    row->getRightText();
-    }
-    return rows;
-}
 
 std::shared_ptr<ITouchElement> lineCard(const IBonEditorPtr& editor, int index) {
     std::shared_ptr<ITouchElement> card;
@@ -40,23 +31,23 @@ TFont rightFont(ITouchElementRowContent& row) {
     return font;
 }
 
-// The text rows of a line card (all but the band and the spacer) show the line as complete.
-bool showsComplete(ITouchElement& card) {
+// Every text row of a line card (all but the band and the spacer) in these colours, left and right.
+bool showsColours(ITouchElement& card, TColor left, TColor right) {
     for (int i = 1; i + 1 < card.getRowCount(); ++i) {
         const auto row = card.getRow(i);
-        if (leftFont(*row).Color != clGray || rightFont(*row).Color != clGray)
+        if (leftFont(*row).Color != left || rightFont(*row).Color != right)
             return false;
     }
     return true;
 }
 
+// The line shown as complete, or as open.
+bool showsComplete(ITouchElement& card) {
+    return showsColours(card, clGray, clGray);
+}
+
 bool showsOpen(ITouchElement& card) {
-    for (int i = 1; i + 1 < card.getRowCount(); ++i) {
-        const auto row = card.getRow(i);
-        if (leftFont(*row).Color != clBlack || rightFont(*row).Color != clBlue)
-            return false;
-    }
-    return true;
+    return showsColours(card, clBlack, clBlue);
 }
 
 class EditorTest : public ::testing::Test {

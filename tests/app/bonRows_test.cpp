@@ -3,11 +3,18 @@
 // elapsed-time texts.
 #include "Clock.h"
 #include "FormatSettings.h"
+#include "SavedRegionalSettings.h"
 #include "bonRows.h"
 #include "cfgDM.h"
 
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iomanip>
+#include <string>
 
 namespace {
 
@@ -15,14 +22,9 @@ class CardRowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
-        FSavedFormat = FormatSettings();
         FCfg = std::make_unique<TcfgDMF>(FDir.filePath(QStringLiteral("ordevo.properties")));
     }
-    void TearDown() override {
-        FCfg.reset();
-        FormatSettings() = FSavedFormat;
-        setNowOverride(std::nullopt);
-    }
+    void TearDown() override { FCfg.reset(); }
     static void setFontSize(const QString& value) {
         TcfgDMF::setCfgValue(QStringLiteral("default.font.size"), value);
     }
@@ -37,7 +39,7 @@ protected:
     }
 
     QTemporaryDir FDir;
-    TFormatSettings FSavedFormat;
+    SavedRegionalSettings FSavedFormat;
     std::unique_ptr<TcfgDMF> FCfg;
 };
 
@@ -117,6 +119,46 @@ TEST_F(CardRowsTest, QuantityText) {
     FormatSettings().DecimalSeparator = u',';
     EXPECT_EQ(formatQuantity(2), QStringLiteral(" 2,00"));
     EXPECT_EQ(formatQuantity(1234.5), QStringLiteral(" 1234,50"));
+}
+
+// The quantity rounds as the 15-digit decimal form of the value does, half away from zero: checked against
+// the C library's own 15-digit form, around every half hundredth and on a grid of thousandths.
+TEST_F(CardRowsTest, QuantityRoundsOnTheFifteenDigitForm) {
+    const auto expected = [](double value) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.14e", std::fabs(value)); // d.dddddddddddddde±x
+        const int exponent = std::atoi(std::strchr(digits, 'e') + 1);
+        std::string mantissa = std::string(1, digits[0]) + std::string(digits + 2, 14);
+        const int keep = exponent + 3;
+        qint64 hundredths = 0;
+        for (int i = 0; i < keep; ++i)
+            hundredths = hundredths * 10 + (i < 15 ? mantissa[size_t(i)] - '0' : 0);
+        if (keep >= 0 && keep < 15 && mantissa[size_t(keep)] >= '5')
+            ++hundredths;
+        return QStringLiteral(" %1%2.%3")
+            .arg(value < 0 && hundredths != 0 ? QStringLiteral("-") : QString())
+            .arg(hundredths / 100)
+            .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+    };
+    int differences = 0;
+    const auto check = [&](double value) {
+        if (formatQuantity(value) != expected(value) && ++differences <= 10)
+            ADD_FAILURE() << std::setprecision(17) << value << ": " << formatQuantity(value).toStdString()
+                          << " instead of " << expected(value).toStdString();
+    };
+    for (int k = 0; k <= 200000; ++k) {
+        const double half = k / 100.0 + 0.005;
+        check(half);
+        check(std::nextafter(half, 0.0));
+        check(std::nextafter(half, 1e9));
+        check(-half);
+    }
+    for (int k = -5000; k <= 100000; ++k)
+        check(k / 1000.0);
+    for (const double value : {0.285, 2.675, 1.005, 1.115, 8.345, 0.045, 12345.675, 999999.995, 999999.994,
+                               1000000.005, 123456789.125, 1e-300, 0.0049999999999999})
+        check(value);
+    EXPECT_EQ(formatQuantity(-0.0), QStringLiteral(" 0.00"));
 }
 
 TEST_F(CardRowsTest, ElapsedText) {

@@ -1,5 +1,6 @@
 // labels: db
 // Tickets and their cards, loaded from a point-of-sale database of the test server.
+#include "CardText.h"
 #include "Clock.h"
 #include "Exceptions.h"
 #include "ModalScript.h"
@@ -21,17 +22,6 @@ std::shared_ptr<ITouchElement> cardOf(const std::shared_ptr<IBon>& bon) {
     std::shared_ptr<ITouchElement> card;
     castInterface(bon, ITouchElement::IID, card);
     return card;
-}
-
-// "left|centre|right" of every row.
-QStringList rowsOf(ITouchElement& card) {
-    QStringList rows;
-    for (int i = 0; i < card.getRowCount(); ++i) {
-        const auto row = card.getRow(i);
-        rows << row->getLeftText() + QLatin1Char('|') + row->getCenterText() + QLatin1Char('|') +
-                    row->getRightText();
-    }
-    return rows;
 }
 
 QStringList rowsOf(const std::shared_ptr<IBon>& bon) {
@@ -496,6 +486,59 @@ TEST_F(TicketOnOwnQueriesTest, ColumnsByNameAnyTypeAndNulls) {
     EXPECT_EQ(bare->getRowCount(), 5);
     EXPECT_TRUE(bare->isComplete());
     bonQ.Close();
+}
+
+// The reload finds the column positions once and keeps them for every ticket; a ticket query of another
+// column order, or a content query prepared anew with its columns elsewhere, must not be read by old
+// positions.
+TEST_F(TicketOnOwnQueriesTest, KeptColumnPositionsFollowTheQueryInUse) {
+    const auto bonSql = [](const char* columns) {
+        return QStringLiteral("select %1 from rdb$database").arg(QString::fromLatin1(columns));
+    };
+    TpFIBQuery bonA(&FDb, &FTr);
+    bonA.setSQL(bonSql("1 as id_smetka_invent, 'A1' as table_no, 'A2' as bon_num, 'A3' as smetka_num,"
+                       " 'Anna' as waiter_name, 4 as id_invent, 'Grill' as invent_name, 5 as id_object,"
+                       " 'Hall' as object_name, cast(null as timestamp) as bon_date,"
+                       " cast(null as timestamp) as bon_start, 0 as is_void"));
+    TpFIBQuery bonB(&FDb, &FTr);
+    bonB.setSQL(bonSql("1 as is_void, 'Terrace' as object_name, 6 as id_object, 'Bar' as invent_name,"
+                       " 7 as id_invent, 'Boris' as waiter_name, 'B3' as smetka_num, 'B2' as bon_num,"
+                       " 'B1' as table_no, cast(null as timestamp) as bon_start,"
+                       " cast(null as timestamp) as bon_date, 2 as id_smetka_invent"));
+    TpFIBQuery contentQ(&FDb, &FTr);
+    const auto contentSql = [](const char* columns) {
+        return QStringLiteral(
+                   "select %1 from rdb$database where :ID_SMETKA_BON > 0 and -1 in (@GROUP_MODIFIERS)")
+            .arg(QString::fromLatin1(columns));
+    };
+    TBon::TColumnCache columns;
+
+    contentQ.setSQL(contentSql("'' as group_name, 'Soup' as stock_name, 2 as qty, 0 as is_complete,"
+                               " 0 as is_void, 0 as is_void_bon"));
+    bonA.ExecQuery();
+    const auto a = TBon::create(1, bonA, &contentQ, true, columns);
+    bonA.Close();
+
+    contentQ.setSQL(contentSql("1 as is_void_bon, 0 as is_void, 1 as is_complete, 3 as qty,"
+                               " 'Tea' as stock_name, 'Drinks' as group_name"));
+    bonB.ExecQuery();
+    const auto b = TBon::create(2, bonB, &contentQ, true, columns);
+    bonB.Close();
+
+    EXPECT_EQ(a->getId(), 1);
+    EXPECT_EQ(a->getInventName(), QStringLiteral("Grill"));
+    EXPECT_FALSE(a->isVoid());
+    EXPECT_FALSE(a->isComplete());
+    EXPECT_EQ(rowsOf(*a).mid(1),
+              QStringList({"||A2", "Anna||" + kMa + "A1", rowsOf(*a).value(3), "||", "Soup|| 2.00"}));
+    EXPECT_EQ(b->getId(), 2);
+    EXPECT_EQ(b->getInventId(), 7);
+    EXPECT_EQ(b->getObjectId(), 6);
+    EXPECT_EQ(b->getObjectName(), QStringLiteral("Terrace"));
+    EXPECT_TRUE(b->isVoid());
+    EXPECT_TRUE(b->isComplete());
+    EXPECT_EQ(rowsOf(*b).mid(1), QStringList({"||B2", "Boris||" + kMa + "B1", rowsOf(*b).value(3), "||",
+                                              "Drinks||", "  Tea|| 3.00"}));
 }
 
 TEST_F(TicketOnOwnQueriesTest, FailingContentRowClosesTheQuery) {

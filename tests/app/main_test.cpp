@@ -10,6 +10,7 @@
 #include "Settings.h"
 #include "TestServer.h"
 #include "cfgDM.h"
+#include "cxEdits.h"
 #include "ifcobj.h"
 #include "main.h"
 #include "monitorDM.h"
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +46,24 @@ QByteArray readAll(const QString& fileName) {
         return QByteArray();
     return f.readAll();
 }
+
+// The warnings Qt gives while it lives (painting from inside a paint, for one).
+class QtWarnings {
+public:
+    QtWarnings() { FPrevious = qInstallMessageHandler(&QtWarnings::record); }
+    ~QtWarnings() { qInstallMessageHandler(FPrevious); }
+    static QStringList& seen() {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtWarningMsg || type == QtCriticalMsg)
+            seen() << message;
+    }
+    QtMessageHandler FPrevious;
+};
 
 void fire(QTimer* timer) {
     QMetaObject::invokeMethod(timer, "timeout");
@@ -230,7 +248,7 @@ protected:
         }
         return -1;
     }
-    bool shownButton(QToolButton* b) const { return b->isVisibleTo(FWin.get()); }
+    bool shownButton(TActionButton* b) const { return b->isVisibleTo(FWin.get()); }
     void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(FWin.get(), Qt::Key(k), modifiers);
     }
@@ -294,7 +312,7 @@ TEST_F(MainWindowTest, ViewsContentAndSortByKeysAndButtons) {
         QAction* sort;
         std::vector<int> ids;
     };
-    auto click = [](QToolButton* b) { return [b] { QTest::mouseClick(b, Qt::LeftButton); }; };
+    auto click = [](TActionButton* b) { return [b] { QTest::mouseClick(b, Qt::LeftButton); }; };
     const std::vector<Step> steps = {
         {"F6 in the monitor view",
          [&] { key(Qt::Key_F6); },
@@ -499,6 +517,45 @@ TEST_F(MainWindowTest, OneSecondTickShowsTheTimeAndRestartsAfterAFailingCheck) {
         << w->msgL->text().toStdString();
     EXPECT_TRUE(w->refreshTimer->isActive());
     EXPECT_EQ(w->timeL->text(), QStringLiteral("14:05:10"));
+}
+
+TEST_F(MainWindowTest, ACardThatFailsToDrawIsReportedWithoutEndAndTheWindowStaysUsable) {
+    PosBuilder pos(FPos);
+    pos.line(pos.ticket(), pos.stock(QStringLiteral("Soup")));
+    FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
+    TmainF* w = openWindow();
+    ASSERT_EQ(shown().size(), 1u);
+    w->refreshTimer->stop();
+    w->renderFr->refreshTimer->stop();
+
+    // Laid out before the setting went bad: only drawing the card's elapsed time fails.
+    TcfgDMF::setCfgValue(QStringLiteral("warning_duration"), QStringLiteral("abc"));
+    const auto entries = [&] { return readAll(FLog).count(utf16le(QStringLiteral("[error]: "))); };
+    QtWarnings warnings;
+    QtWarnings::seen().clear();
+    w->repaint();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(w->msgP->isVisibleTo(w));
+    EXPECT_TRUE(w->msgL->text().startsWith(QStringLiteral("'abc' is not a valid integer value")))
+        << w->msgL->text().toStdString();
+    const qsizetype reported = entries();
+    EXPECT_GE(reported, 1);
+    EXPECT_LE(reported, 2);
+    // The bar's own painting brings no further error.
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(entries(), reported);
+    EXPECT_FALSE(QtWarnings::seen().join(u'\n').contains(QStringLiteral("paint"), Qt::CaseInsensitive))
+        << QtWarnings::seen().join(u'\n').toStdString();
+
+    // The keys still work, and a good setting brings the card back.
+    TcfgDMF::setCfgValue(QStringLiteral("warning_duration"), QStringLiteral("60"));
+    key(Qt::Key_F3);
+    EXPECT_TRUE(w->ActionHistory->isChecked());
+    EXPECT_EQ(shown().size(), 1u);
+    ASSERT_EQ(w->renderFr->cards().size(), 1u);
+    EXPECT_FALSE(w->renderFr->cards()[0]->pieces().empty());
 }
 
 TEST_F(MainWindowTest, ErrorBarTimesOutAndHidesOnClick) {

@@ -688,6 +688,12 @@ TEST_F(BoardTest, ATouchFlashesTouchesAndRequestsAReload) {
     EXPECT_EQ(cards[0]->touches, 1);
     EXPECT_FALSE(board->refreshTimer->isActive());
     EXPECT_FALSE(cards[1]->focused);
+
+    // Back to the state it had, also when the touch itself started it.
+    cards[0]->onTouch = [&] { board->refreshTimer->start(); };
+    QTest::mouseClick(board->contentP, Qt::LeftButton, {}, piece(0, 0).bounds().center());
+    EXPECT_EQ(cards[0]->touches, 2);
+    EXPECT_FALSE(board->refreshTimer->isActive());
     board->contentP->removeEventFilter(&watch);
 }
 
@@ -829,6 +835,19 @@ TEST_F(BoardTest, RowErrorsPassToTheCallerOfALayoutAndNeverLeaveAPaint) {
     row->failTexts = true;
     board->contentP->repaint();
     EXPECT_EQ(errors, QStringList{QStringLiteral("row failed")});
+}
+
+TEST_F(BoardTest, ACardThatCannotDrawItselfLeavesTheOthersDrawnAndIsReportedOncePerPaint) {
+    setContent(468, 300);
+    auto cards = columnCards(3);
+    board->refreshData(listOf(cards));
+    std::static_pointer_cast<TestRow>(cards[0]->rows[0])->failTexts = true;
+    std::static_pointer_cast<TestRow>(cards[1]->rows[0])->failTexts = true;
+
+    const QImage image = board->contentP->grab().toImage();
+    EXPECT_EQ(errors, QStringList{QStringLiteral("row failed")});
+    const QPoint inLastCard = piece(2, 0).bounds().bottomRight() - QPoint(4, 4);
+    EXPECT_EQ(image.pixelColor(inLastCard), QColor(192, 192, 192));
 }
 
 TEST_F(BoardTest, ALayoutRequestedDuringALayoutIsIgnored) {

@@ -172,6 +172,11 @@ int OrdevoProcess::waitForExit(int timeoutMs) {
     return FProcess->exitStatus() == QProcess::NormalExit ? FProcess->exitCode() : -2;
 }
 
+void OrdevoProcess::terminate() {
+    if (FProcess)
+        FProcess->terminate();
+}
+
 void OrdevoProcess::kill() {
     if (FProcess && FProcess->state() != QProcess::NotRunning) {
         FProcess->terminate();

@@ -43,6 +43,8 @@ public:
     bool running() const;
     // Waits for the end; the exit code, or -1 when it is still running.
     int waitForExit(int timeoutMs = 20000);
+    // SIGTERM, as a system shutdown sends it.
+    void terminate();
     void kill();
 
 private:

@@ -171,14 +171,11 @@ TEST_F(OrdevoE2E, SettingsChangedThroughTheMenuKeepTheFileWhole) {
     ASSERT_EQ(cards(), 1);
     desktop->key(QStringLiteral("F8")); // the settings menu
     pause(1000);
-    desktop->screenshot().save("/tmp/s1.png");
     desktop->key(QStringLiteral("F5")); // Functional Settings (F5): the password first
     pause(1000);
-    desktop->screenshot().save("/tmp/s2.png");
     desktop->type(QStringLiteral("ZUQ"));
     desktop->key(QStringLiteral("Return"));
     pause(1500);
-    desktop->screenshot().save("/tmp/s3.png");
     desktop->key(QStringLiteral("Return")); // OK in the functional settings: every value is written
     pause(1000);
     desktop->key(QStringLiteral("Escape")); // close the menu: everything is read again
@@ -192,6 +189,13 @@ TEST_F(OrdevoE2E, SettingsChangedThroughTheMenuKeepTheFileWhole) {
     EXPECT_EQ(QDir(ordevo->folder()).entryList(QDir::Files).size(), 2) << "a stray file beside the settings";
     EXPECT_TRUE(ordevo->running());
     EXPECT_EQ(cards(), 1);
+}
+
+TEST_F(OrdevoE2E, ClosesOnTheTerminationSignal) {
+    ticket(2, 1);
+    startAndWaitForMainWindow();
+    ordevo->terminate();
+    EXPECT_EQ(ordevo->waitForExit(10000), 0);
 }
 
 TEST_F(OrdevoE2E, RefusesADatabaseBelowPatch49) {

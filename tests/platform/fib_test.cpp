@@ -197,6 +197,19 @@ TEST_F(FibTest, MacrosAreReplacedBeforePreparingAndPrepareAgainWhenTheirTextChan
     // Reached through the parameters too, as the component pack allows.
     q.ParamByName(QStringLiteral("INVENTS")).setAsString(QStringLiteral("-1"));
     EXPECT_EQ(names(), QStringList());
+    // Changed later through a reference kept from before; then a new value of the same text prepares nothing.
+    TFIBParam& invents = q.ParamByName(QStringLiteral("INVENTS"));
+    invents.setAsInteger(grill);
+    EXPECT_EQ(names(), QStringList({"Grill"}));
+    const quint64 prepares = q.prepareCount();
+    invents.setAsString(QString::number(grill));
+    EXPECT_EQ(names(), QStringList({"Grill"}));
+    EXPECT_EQ(q.prepareCount(), prepares);
+    // A kept reference survives macros given later, also those the statement does not hold.
+    for (int i = 0; i < 64; ++i)
+        q.setMacro(QStringLiteral("UNUSED%1").arg(i), QStringLiteral("x"));
+    invents.setAsString(QStringLiteral("-1,%1").arg(bar));
+    EXPECT_EQ(names(), QStringList({"Bar"}));
     s.tr.Rollback();
 }
 

@@ -1,6 +1,7 @@
 #include "ConfigBuilder.h"
 
 #include "FIB.h"
+#include "SqlRun.h"
 #include "TestServer.h"
 
 ConfigBuilder::ConfigBuilder(const QString& connectionString) : FDb(std::make_unique<TpFIBDatabase>()) {
@@ -30,14 +31,7 @@ void ConfigBuilder::add(const QString& tree, const QString& cls, const QString& 
         q.ParamByName(QStringLiteral("criteria")).setAsString(criteria);
     q.ParamByName(QStringLiteral("key")).setAsString(key);
     q.ParamByName(QStringLiteral("value")).setAsString(value);
-    tr.StartTransaction();
-    try {
-        q.ExecQuery();
-        tr.Commit();
-    } catch (...) {
-        tr.Rollback();
-        throw;
-    }
+    runCommitted(tr, q);
 }
 
 void ConfigBuilder::global(const QString& key, const QString& value) {
@@ -62,12 +56,5 @@ void ConfigBuilder::clear() {
     TpFIBTransaction tr(FDb.get());
     TpFIBQuery q(FDb.get(), &tr);
     q.setSQL(QStringLiteral("delete from system_cfg"));
-    tr.StartTransaction();
-    try {
-        q.ExecQuery();
-        tr.Commit();
-    } catch (...) {
-        tr.Rollback();
-        throw;
-    }
+    runCommitted(tr, q);
 }

@@ -7,12 +7,19 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
-// Answers the modal windows that a test's code opens, one step per window, in order. It polls the event
-// loop (the modal loops keep it running); each new modal window gets the next step. A modal window that
-// comes when no step is left is recorded as unexpected and closed, so a test fails instead of hanging.
+// Answers the modal windows that a test's code opens, as a user would, one step per window, in order. It
+// polls the event loop (the modal loops keep it running) and runs each step from the event loop, so that
+// the windows a step opens are answered by the steps after it. A step takes the next modal window that
+// comes; a step given a class (thenDialog, by QObject::inherits) takes a new top modal window of that class,
+// or one answered before that is on top again after another one closed.
+// A test fails instead of hanging: a new window of another class than the step wants is reported and
+// closed, one that comes when no step is left is counted in `unexpected` and closed, and a window left on
+// top with no step for it is reported and closed after about 20 s.
+// While several scripts live, the newest one answers.
 class ModalScript : public QObject {
     Q_OBJECT
 public:
@@ -22,27 +29,43 @@ public:
     ~ModalScript() override;
 
     ModalScript& then(Step step);
-    // Steps that check the window's class (QMetaObject::inherits) and then run the action.
     ModalScript& thenDialog(const char* className, Step step);
     // A message box: records its text, then presses its default button.
     ModalScript& thenMessageBox();
 
-    // Class names of the modal windows seen, in order, and the texts of the message boxes.
+    // Class names of the modal windows seen (each window once), in order, and the texts of the message boxes.
     QStringList seen;
     QStringList messages;
+    // What went wrong, in order; each is reported to the running test as a failure as well.
+    QStringList failures;
     int unexpected = 0;
     int stepsLeft() const { return int(FSteps.size()); }
+    // The classes of the steps not taken yet ("any" for a step that takes any window).
+    QStringList pending() const;
 
     // Closes a modal window: a message box by its default or escape button, a dialog by reject.
     static void closeModal(QWidget* w);
 
 private:
+    struct Pending {
+        QString className; // empty: any window
+        Step step;
+    };
+    struct Answered {
+        QPointer<QWidget> window;
+        bool back = false; // left the top since its last step
+    };
+
     void poll();
+    void runNext(QWidget* w);
+    void fail(const QString& what);
+
+    static QList<ModalScript*>& live();
 
     // About 20 s of 5 ms polls.
     static constexpr int kPatience = 4000;
     int FIdlePolls = 0;
-    QList<Step> FSteps;
-    QList<QPointer<QWidget>> FHandled;
+    QList<Pending> FSteps;
+    std::vector<Answered> FAnswered;
     QTimer FTimer;
 };

@@ -1,22 +1,20 @@
 #pragma once
 
-// A ticket source on a fresh point-of-sale database of the test server, reached the way the program reaches
-// it (settings file "config" and "alias", configuration rows of the alias and the account). Nothing is
-// loaded yet, so the first getBons is a first load. Sounds are recorded, not played.
+// A ticket source on a fresh point-of-sale database of the test server (MonitorStores), the production point
+// "Grill" chosen. Nothing is loaded yet, so the first getBons is a first load. Sounds are recorded, not
+// played.
 
 #include "Clock.h"
-#include "ConfigBuilder.h"
 #include "FIB.h"
 #include "PosBuilder.h"
 #include "Sound.h"
 #include "TestServer.h"
-#include "cfgDM.h"
+#include "TicketSession.h"
 #include "ifcobj.h"
 #include "monitorDM.h"
 #include "touchElement.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -89,31 +87,22 @@ struct TmonitorDMFProbe {
 class MonitorFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        TestServer& server = TestServer::instance();
-        dsn = server.createPosDatabase();
+        dsn = TestServer::instance().createPosDatabase();
         pos = std::make_unique<PosBuilder>(dsn);
-        cfg = std::make_unique<TcfgDMF>(dir.filePath(QStringLiteral("ordevo.properties")));
-        ConfigBuilder config;
-        config.clear();
-        config.database(QStringLiteral("pos"), dsn);
-        config.posAccount();
-        set("config", server.host());
-        set("alias", "pos");
+        stores = std::make_unique<MonitorStores>(dsn);
         grill = pos->invent(QStringLiteral("Grill"));
         set("selected_invents", QString::number(grill));
         setSoundPlayer(&sounds);
-        monitor = std::make_unique<TmonitorDMF>();
     }
 
     void TearDown() override {
         setSoundPlayer(nullptr);
         setNowOverride(std::nullopt);
-        monitor.reset();
-        cfg.reset();
+        stores.reset();
     }
 
     static void set(const char* key, const QString& value) {
-        TcfgDMF::setCfgValue(QString::fromLatin1(key), value);
+        MonitorStores::setting(QString::fromLatin1(key), value);
     }
 
     static std::shared_ptr<IBon> bonOf(const IInterfacePtr& item) {
@@ -152,11 +141,9 @@ protected:
         return QStringLiteral("<none>");
     }
 
-    QTemporaryDir dir;
     QString dsn;
     std::unique_ptr<PosBuilder> pos;
-    std::unique_ptr<TcfgDMF> cfg;
-    std::unique_ptr<TmonitorDMF> monitor;
+    std::unique_ptr<MonitorStores> stores;
     RecordingSoundPlayer sounds;
     int grill = 0;
 };

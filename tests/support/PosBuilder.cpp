@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "FIB.h"
+#include "SqlRun.h"
 #include "TestServer.h"
 
 #include <map>
@@ -36,56 +37,35 @@ TpFIBQuery& PosBuilder::prepared(const QString& sql) {
 }
 
 void PosBuilder::run(TpFIBQuery& q) {
-    FTr->StartTransaction();
-    try {
-        q.ExecQuery();
-        q.Close();
-        FTr->Commit();
-    } catch (...) {
-        q.Close();
-        FTr->Rollback();
-        throw;
-    }
+    runCommitted(*FTr, q);
 }
 
 int PosBuilder::nextId(const char* generator) {
     TpFIBQuery& q =
         prepared(QStringLiteral("select next value for %1 from rdb$database").arg(QLatin1String(generator)));
-    FTr->StartTransaction();
-    int id = 0;
-    try {
-        q.ExecQuery();
-        id = q.Fields(0).AsInteger();
-        q.Close();
-        FTr->Commit();
-    } catch (...) {
-        q.Close();
-        FTr->Rollback();
-        throw;
-    }
+    // A generator steps outside transactions: the rollback keeps the value taken.
+    return firstValue(*FTr, q).toInt();
+}
+
+int PosBuilder::named(const char* generator, const QString& insert, const QString& name, int id) {
+    if (id == 0)
+        id = nextId(generator);
+    TpFIBQuery& q = prepared(insert);
+    q.ParamByName(QStringLiteral("id")).setAsInteger(id);
+    q.ParamByName(QStringLiteral("name")).setAsString(name);
+    run(q);
     return id;
 }
 
 int PosBuilder::invent(const QString& name, int id) {
-    if (id == 0)
-        id = nextId("gen_invent");
-    TpFIBQuery& q =
-        prepared(QStringLiteral("insert into invent (id_invent, invent_name) values (:id, :name)"));
-    q.ParamByName(QStringLiteral("id")).setAsInteger(id);
-    q.ParamByName(QStringLiteral("name")).setAsString(name);
-    run(q);
-    return id;
+    return named("gen_invent",
+                 QStringLiteral("insert into invent (id_invent, invent_name) values (:id, :name)"), name, id);
 }
 
 int PosBuilder::salesObject(const QString& name, int id) {
-    if (id == 0)
-        id = nextId("gen_nom_object");
-    TpFIBQuery& q =
-        prepared(QStringLiteral("insert into nom_object (id_object, object_name) values (:id, :name)"));
-    q.ParamByName(QStringLiteral("id")).setAsInteger(id);
-    q.ParamByName(QStringLiteral("name")).setAsString(name);
-    run(q);
-    return id;
+    return named("gen_nom_object",
+                 QStringLiteral("insert into nom_object (id_object, object_name) values (:id, :name)"), name,
+                 id);
 }
 
 QString PosBuilder::waiter(const QString& longName, const QString& userName) {
@@ -106,10 +86,7 @@ int PosBuilder::stock(const QString& name, bool modifier, bool inUse, const QStr
                                 "values (:id, :name, :code, :modifier, :inuse)"));
     q.ParamByName(QStringLiteral("id")).setAsInteger(id);
     q.ParamByName(QStringLiteral("name")).setAsString(name);
-    if (posCode.isEmpty())
-        q.ParamByName(QStringLiteral("code")).setAsString(QString::number(id));
-    else
-        q.ParamByName(QStringLiteral("code")).setAsString(posCode);
+    q.ParamByName(QStringLiteral("code")).setAsString(posCode.isEmpty() ? QString::number(id) : posCode);
     q.ParamByName(QStringLiteral("modifier")).setAsInteger(modifier ? 1 : 0);
     q.ParamByName(QStringLiteral("inuse")).setAsInteger(inUse ? 1 : 0);
     run(q);
@@ -249,17 +226,5 @@ void PosBuilder::exec(const QString& sql) {
 QString PosBuilder::scalar(const QString& sql) {
     TpFIBQuery q(FDb.get(), FTr.get());
     q.setSQL(sql);
-    QString r;
-    FTr->StartTransaction();
-    try {
-        q.ExecQuery();
-        if (!q.Eof() && q.FieldCount() > 0)
-            r = q.Fields(0).AsString();
-        q.Close();
-    } catch (...) {
-        FTr->Rollback();
-        throw;
-    }
-    FTr->Rollback();
-    return r;
+    return firstValue(*FTr, q);
 }

@@ -67,6 +67,8 @@ public:
 
 private:
     int nextId(const char* generator);
+    // A row of an id and a name (":id", ":name"), the id from the generator when 0.
+    int named(const char* generator, const QString& insert, const QString& name, int id);
     TpFIBQuery& prepared(const QString& sql);
     void run(TpFIBQuery& q);
 

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FIB.h"
+#include "SqlRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -352,15 +353,19 @@ QString TestServer::configConnectionString() const {
     return host() + QStringLiteral(":config");
 }
 
-void TestServer::runIsql(const QString& connectionString, const QString& script, bool createsDatabase) {
-    const QString file = FFolder + QStringLiteral("/tmp/script_%1.sql").arg(++FDatabaseCount);
-    writeFileText(file, script);
-    QProcess p;
+QProcessEnvironment TestServer::sysdbaToolEnvironment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("FIREBIRD"));
     env.insert(QStringLiteral("ISC_USER"), sysdbaUser());
     env.insert(QStringLiteral("ISC_PASSWORD"), FSysdbaPassword);
-    p.setProcessEnvironment(env);
+    return env;
+}
+
+void TestServer::runIsql(const QString& connectionString, const QString& script, bool createsDatabase) {
+    const QString file = FFolder + QStringLiteral("/tmp/script_%1.sql").arg(++FDatabaseCount);
+    writeFileText(file, script);
+    QProcess p;
+    p.setProcessEnvironment(sysdbaToolEnvironment());
     QStringList args{QStringLiteral("-q"),   QStringLiteral("-b"), QStringLiteral("-ch"),
                      QStringLiteral("UTF8"), QStringLiteral("-i"), file};
     if (!createsDatabase)
@@ -385,11 +390,7 @@ void TestServer::createDatabase(const QString& path, const QString& fixture) {
             true);
     // Test databases need no synchronous writes; switched off before the script, whose every DDL commits.
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("FIREBIRD"));
-    env.insert(QStringLiteral("ISC_USER"), sysdbaUser());
-    env.insert(QStringLiteral("ISC_PASSWORD"), FSysdbaPassword);
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(sysdbaToolEnvironment());
     p.start(QString::fromLatin1(kGfix), {QStringLiteral("-write"), QStringLiteral("async"), target});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         fail(QStringLiteral("gfix failed: ") + QString::fromLocal8Bit(p.readAllStandardError()));
@@ -471,14 +472,6 @@ void TestServer::exec(const QString& connectionString, const QString& sql) {
     TpFIBQuery q(&db, &tr);
     for (const QString& statement : splitStatements(sql)) {
         q.setSQL(statement);
-        tr.StartTransaction();
-        try {
-            q.ExecQuery();
-            q.Close();
-            tr.Commit();
-        } catch (...) {
-            tr.Rollback();
-            throw;
-        }
+        runCommitted(tr, q);
     }
 }

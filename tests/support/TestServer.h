@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 // The private Firebird server of one test program: started on first use, stopped at exit.
@@ -38,6 +39,8 @@ private:
     void prepareFolder();
     void setUsers();
     bool launch();
+    // The environment of isql and gfix: logged in as SYSDBA, with the system's own client settings.
+    QProcessEnvironment sysdbaToolEnvironment() const;
     void runIsql(const QString& connectionString, const QString& script, bool createsDatabase);
     void createDatabase(const QString& path, const QString& fixture);
 

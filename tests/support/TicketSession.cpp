@@ -5,32 +5,33 @@
 #include "cfgDM.h"
 #include "ifcobj.h"
 
-TicketSession::TicketSession(const QString& selectedInvents) {
-    TestServer& server = TestServer::instance();
-    FConnectionString = server.createPosDatabase();
-    FPos = std::make_unique<PosBuilder>(FConnectionString);
+MonitorStores::MonitorStores(const QString& connectionString) {
     FCfg = std::make_unique<TcfgDMF>(FDir.filePath(QStringLiteral("ordevo.properties")));
-
     ConfigBuilder config;
     config.clear();
-    config.database(QStringLiteral("pos"), FConnectionString);
+    config.database(QStringLiteral("pos"), connectionString);
     config.posAccount();
-
-    setting(QStringLiteral("config"), server.host());
+    setting(QStringLiteral("config"), TestServer::instance().host());
     setting(QStringLiteral("alias"), QStringLiteral("pos"));
-    setting(QStringLiteral("selected_invents"),
-            selectedInvents.isEmpty() ? QString::number(FPos->defaultInvent()) : selectedInvents);
     FMonitor = std::make_unique<TmonitorDMF>();
-    load();
 }
 
-TicketSession::~TicketSession() {
+MonitorStores::~MonitorStores() {
     FMonitor.reset();
     FCfg.reset();
 }
 
-void TicketSession::setting(const QString& key, const QString& value) {
+void MonitorStores::setting(const QString& key, const QString& value) {
     TcfgDMF::setCfgValue(key, value);
+}
+
+TicketSession::TicketSession(const QString& selectedInvents)
+    : FConnectionString(TestServer::instance().createPosDatabase()),
+      FPos(std::make_unique<PosBuilder>(FConnectionString)),
+      FStores(std::make_unique<MonitorStores>(FConnectionString)) {
+    setting(QStringLiteral("selected_invents"),
+            selectedInvents.isEmpty() ? QString::number(FPos->defaultInvent()) : selectedInvents);
+    load();
 }
 
 IInterfaceList TicketSession::load(bool fullContent) {

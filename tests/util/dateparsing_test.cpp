@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "FormatSettings.h"
+#include "SavedRegionalSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,11 @@ namespace {
 class DateParsingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FSaved = FormatSettings();
         FormatSettings().DateSeparator = u'/';
         FormatSettings().TimeSeparator = u':';
         FormatSettings().DecimalSeparator = u'.';
     }
-    void TearDown() override {
-        FormatSettings() = FSaved;
-        setNowOverride(std::nullopt);
-    }
-    TFormatSettings FSaved;
+    SavedRegionalSettings FSaved;
 };
 
 TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {

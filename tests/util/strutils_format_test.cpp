@@ -3,6 +3,7 @@
 
 #include "Exceptions.h"
 #include "FormatSettings.h"
+#include "SavedRegionalSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,7 @@ class TBonEditor : public TBon {};
 
 class RegionalSettings : public ::testing::Test {
 protected:
-    void SetUp() override { FSaved = FormatSettings(); }
-    void TearDown() override { FormatSettings() = FSaved; }
-    TFormatSettings FSaved;
+    SavedRegionalSettings FSaved;
 };
 } // namespace
 
@@ -45,6 +44,8 @@ TEST(ConcatenateTest, SkipsNullAndEmptyValues) {
     EXPECT_EQ(TvdkStrUtils::concatenate({"1", "02:05"}, QString(8, u' ')), "1        02:05");
     // Values that are not texts join by their own text; an empty variant counts as the empty text.
     EXPECT_EQ(TvdkStrUtils::concatenate({QVariant(), 0, 7, true}, comma), "0,7,True");
+    EXPECT_EQ(TvdkStrUtils::concatenate({1e15, 0.5}, QStringLiteral(";")),
+              "1E15;" + FloatToStr(0.5)); // the general floating-point text
 }
 
 TEST(FreeFormatTest, TextForm) {
@@ -142,7 +143,7 @@ TEST_F(RegionalSettings, FloatTextIsTheGeneralFormat) {
         EXPECT_EQ(FloatToStr(c.value), QString::fromLatin1(c.expected)) << c.expected;
 }
 
-TEST(FreeFormatVarTest, ArrayElementsAreTheValues) {
+TEST_F(RegionalSettings, FreeFormatVarArrayElementsAreTheValues) {
     const QString fmt = QStringLiteral("%2%1");
     EXPECT_EQ(TvdkStrUtils::free_format_var(fmt, VarArray({"a", "b"}, 5)), "ba");
     EXPECT_EQ(TvdkStrUtils::free_format_var(QStringLiteral("%1"), QStringLiteral("a")), "");
@@ -150,6 +151,13 @@ TEST(FreeFormatVarTest, ArrayElementsAreTheValues) {
               "[][x]");
     EXPECT_EQ(TvdkStrUtils::free_format_var(QStringLiteral("%1-%2"), QVariantList{"p", 2}), "p-2");
     EXPECT_THROW(TvdkStrUtils::free_format_var(QStringLiteral("%1"), VarArray2D(2, 2)), EVariantError);
+    // The bounds are those of the last dimension, also when the first one is empty.
+    EXPECT_THROW(TvdkStrUtils::free_format_var(QStringLiteral("%1"), VarArray2D(0, 2)), EVariantError);
+    EXPECT_EQ(TvdkStrUtils::free_format_var(QStringLiteral("%1"), VarArray2D(2, 0)), "");
+    // Numbers are written as the platform's general floating-point text.
+    FormatSettings().DecimalSeparator = u',';
+    EXPECT_EQ(TvdkStrUtils::free_format_var(QStringLiteral("%1 %2 %3 %4"), VarArray({2.5, 1e15, true, 7}, 0)),
+              "2,5 1E15 True 7");
 }
 
 TEST(LayoutTest, MkJustify) {

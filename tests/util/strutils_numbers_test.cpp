@@ -4,27 +4,21 @@
 #include "Clock.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
+#include "SavedRegionalSettings.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 class RegionalSettings : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FSaved = FormatSettings();
-        use(u'/', u':', u'.', QStringLiteral("dd/mm/yyyy"));
-    }
-    void TearDown() override {
-        FormatSettings() = FSaved;
-        setNowOverride(std::nullopt);
-    }
+    void SetUp() override { use(u'/', u':', u'.', QStringLiteral("dd/mm/yyyy")); }
     static void use(QChar date, QChar time, QChar decimal, const QString& shortDate) {
         FormatSettings().DateSeparator = date;
         FormatSettings().TimeSeparator = time;
         FormatSettings().DecimalSeparator = decimal;
         FormatSettings().ShortDateFormat = shortDate;
     }
-    TFormatSettings FSaved;
+    SavedRegionalSettings FSaved;
 };
 
 QString T(const char* sample) {
@@ -39,9 +33,9 @@ TEST_F(RegionalSettings, SubNumFloat) {
     struct Case {
         const char* text;
         double expected;
-    } dot[] = {{"12.5 kg", 12.5}, {"1..2", 1.2}, {"1.a.2", 1.2},       {" -5", -5},
-               {"x-5", 5},        {"1e5", 15},   {"1,234.5", 1234.5},  {"", 0},
-               {"   ", 0},        {".5", 0.5},   {"\t-0.25\n", -0.25}, {"7.", 7}};
+    } dot[] = {{"12.5 kg", 12.5},    {"1..2", 1.2},       {"1.a.2", 1.2}, {" -5", -5}, {"x-5", 5},
+               {"1e5", 15},          {"1,234.5", 1234.5}, {"", 0},        {"   ", 0},  {".5", 0.5},
+               {"\t-0.25\n", -0.25}, {"7.", 7},           {"-.5", -0.5}};
     for (const Case& c : dot)
         EXPECT_DOUBLE_EQ(TvdkStrUtils::SubNumFloat(T(c.text)), c.expected) << c.text;
     for (const char* bad : {"abc", "-", "1.2.3", "."})
@@ -180,6 +174,10 @@ TEST(IdListTest, Splitting) {
     EXPECT_THROW(
         TvdkStrUtils::parseIdsCommaSeparated(trailingBlank, QStringLiteral("1 ,2"), QStringLiteral(",")),
         EConvertError); // items are not trimmed
+    TList leadingBlank;
+    TvdkStrUtils::parseIdsCommaSeparated(leadingBlank, QStringLiteral("1, 2"), QStringLiteral(","));
+    EXPECT_EQ(leadingBlank.items(),
+              (std::vector<qint32>{1, 2})); // the strict conversion reads over leading blanks
 
     TStringList text;
     text.Add(QStringLiteral("old"));

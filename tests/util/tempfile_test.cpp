@@ -148,6 +148,12 @@ TEST(TempFileTest, CopyFromFile) {
     EXPECT_THROW(file->copyFromFile(dir.filePath(QStringLiteral("missing"))), EFileError);
     EXPECT_THROW(file->copyFromFile(dir.path()), EFileError);
     EXPECT_EQ(readAll(file), "keep");
+    // The file itself is held for writing and cannot be read into itself, under any of its names.
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(file->getFileName(), link));
+    for (const QString& self : {file->getFileName(), link})
+        EXPECT_THROW(file->copyFromFile(self), EFileError);
+    EXPECT_EQ(readAll(file), "keep");
 }
 
 TEST(TempFileTest, NoInterfaceQueryReachesThem) {
