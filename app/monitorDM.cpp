@@ -29,31 +29,29 @@ private:
 
 const int kMinPatchVersion = 49;
 
+// A ticket with its bill, posting, waiter, production point and sales object; a ticket missing any of
+// them is not read.
+#define ORDEVO_BON_JOINS                                                                                     \
+    "\nfrom SMETKA_BON_INVENT SB\n"                                                                          \
+    "  join SMETKA_HEAD SH on SH.ID_SMETKA_HEAD = SB.ID_SMETKA_HEAD\n"                                       \
+    "  join SMETKA_TRANS ST on ST.ID_SMETKA_TRANS = SB.ID_SMETKA_TRANS\n"                                    \
+    "  join RIGHT_USER RU on RU.USER_NAME = SH.USER_OWNER\n"                                                 \
+    "  join INVENT I on I.ID_INVENT = SB.ID_INVENT\n"                                                        \
+    "  join NOM_OBJECT O on O.ID_OBJECT = SH.ID_OBJECT\n"
+
 // The columns of one ticket; the order of the columns is the ticket query's.
 const char* const kBonsSql = R"(select SB.ID_SMETKA_INVENT, SB.ID_SMETKA_HEAD, SB.ID_INVENT, SH.ID_OBJECT,
   SB.BON_DATE, SB.BON_NUM, SH.SMETKA_DATE, SH.TABLE_NO, SH.SMETKA_NUM,
   RU.USER_NAME_LONG as WAITER_NAME, I.INVENT_NAME, O.OBJECT_NAME, ST.TRANS_END as BON_START,
-  case when SB.STATUS < 0 then 1 else 0 end as IS_VOID
-from SMETKA_BON_INVENT SB
-  join SMETKA_HEAD SH on SH.ID_SMETKA_HEAD = SB.ID_SMETKA_HEAD
-  join SMETKA_TRANS ST on ST.ID_SMETKA_TRANS = SB.ID_SMETKA_TRANS
-  join RIGHT_USER RU on RU.USER_NAME = SH.USER_OWNER
-  join INVENT I on I.ID_INVENT = SB.ID_INVENT
-  join NOM_OBJECT O on O.ID_OBJECT = SH.ID_OBJECT
-where SB.ID_INVENT in (@INVENTS)
+  case when SB.STATUS < 0 then 1 else 0 end as IS_VOID)" ORDEVO_BON_JOINS R"(where SB.ID_INVENT in (@INVENTS)
 order by @ORDER SB.ID_SMETKA_INVENT)";
 
 const char* const kBonSql = R"(select SB.ID_SMETKA_INVENT, SB.ID_SMETKA_HEAD, SB.ID_INVENT, SH.ID_OBJECT,
   SB.BON_DATE, SB.BON_NUM, SH.SMETKA_DATE, SH.TABLE_NO, SH.SMETKA_NUM,
   RU.USER_NAME_LONG as WAITER_NAME, I.INVENT_NAME, ST.TRANS_END as BON_START, O.OBJECT_NAME,
-  case when SB.STATUS < 0 then 1 else 0 end as IS_VOID
-from SMETKA_BON_INVENT SB
-  join SMETKA_HEAD SH on SH.ID_SMETKA_HEAD = SB.ID_SMETKA_HEAD
-  join SMETKA_TRANS ST on ST.ID_SMETKA_TRANS = SB.ID_SMETKA_TRANS
-  join RIGHT_USER RU on RU.USER_NAME = SH.USER_OWNER
-  join INVENT I on I.ID_INVENT = SB.ID_INVENT
-  join NOM_OBJECT O on O.ID_OBJECT = SH.ID_OBJECT
-where SB.ID_SMETKA_INVENT = :ID_SMETKA_INVENT)";
+  case when SB.STATUS < 0 then 1 else 0 end as IS_VOID)" ORDEVO_BON_JOINS
+                            R"(where SB.ID_SMETKA_INVENT = :ID_SMETKA_INVENT)";
+#undef ORDEVO_BON_JOINS
 
 // The names of a line's grouping modifiers, "" when it has none.
 #define ORDEVO_GROUP_NAME                                                                                    \
