@@ -6,6 +6,7 @@
 #include "monitorDM.h"
 
 int main(int argc, char** argv) {
+    TApplication::blockTerminationSignals();
     // The singletons come first and are released last, the ticket source before the configuration store.
     TcfgDMF cfgDM;
     TmonitorDMF monitorDM;

@@ -5,15 +5,19 @@
 #include <QStyleFactory>
 
 #include <csignal>
-#include <fcntl.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
-int g_signalPipe[2] = {-1, -1};
+int g_signalFd = -1;
 
-void onTerminationSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+sigset_t terminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, sig);
+    return set;
 }
 
 QString& titleStorage() {
@@ -33,23 +37,25 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
         setStyle(style);
 }
 
+void TApplication::blockTerminationSignals() {
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 void TApplication::quitOnTerminationSignals() {
-    if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (g_signalFd >= 0)
         return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, instance());
+    const sigset_t set = terminationSignals();
+    g_signalFd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (g_signalFd < 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalFd, QSocketNotifier::Read, instance());
     QObject::connect(notifier, &QSocketNotifier::activated, instance(), [] {
-        char buf[16];
-        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+        signalfd_siginfo info;
+        while (::read(g_signalFd, &info, sizeof info) > 0) {
         }
         exit(0);
     });
-    // Installed before the database client loads, which keeps handlers of its own and calls ours too.
-    struct sigaction sa {};
-    sa.sa_handler = onTerminationSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(sig, &sa, nullptr);
 }
 
 TApplication::~TApplication() {

@@ -21,6 +21,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
     // SIGTERM, SIGINT and SIGHUP end every event loop, so the program closes as if its window were closed.
+    // The signals are blocked first thing, before any thread starts (the database client has handlers
+    // and threads of its own), and read from a signal descriptor once the application object exists.
+    static void blockTerminationSignals();
     static void quitOnTerminationSignals();
 
     // The application title ("Ordevo"): caption of the message boxes and of the main window.
