@@ -29,6 +29,12 @@ void TTouchElementRowContent::prepareDefaultFont(TFont& font) {
     font.Height = 0; // the point size rules, as setting a size does on the platform's fonts
 }
 
-void TTouchElementRowContent::prepareLeftFont(TFont& font) { prepareDefaultFont(font); }
-void TTouchElementRowContent::prepareCenterFont(TFont& font) { prepareDefaultFont(font); }
-void TTouchElementRowContent::prepareRightFont(TFont& font) { prepareDefaultFont(font); }
+void TTouchElementRowContent::prepareLeftFont(TFont& font) {
+    prepareDefaultFont(font);
+}
+void TTouchElementRowContent::prepareCenterFont(TFont& font) {
+    prepareDefaultFont(font);
+}
+void TTouchElementRowContent::prepareRightFont(TFont& font) {
+    prepareDefaultFont(font);
+}

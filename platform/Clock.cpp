@@ -16,6 +16,10 @@ TDateTime Now() {
     return dateTimeFromQDateTime(QDateTime::currentDateTime());
 }
 
-TDateTime Date() { return std::floor(Now()); }
+TDateTime Date() {
+    return std::floor(Now());
+}
 
-void setNowOverride(std::optional<TDateTime> value) { nowOverride() = value; }
+void setNowOverride(std::optional<TDateTime> value) {
+    nowOverride() = value;
+}

@@ -289,11 +289,11 @@ void TpFIBQuery::Impl::parse() {
     macroNames.clear();
     macroValues.clear();
     placeholders.clear();
-    QString text;
+    QString pending;
     auto flush = [&] {
-        if (!text.isEmpty())
-            segments.push_back({Segment::Text, std::move(text), 0});
-        text.clear();
+        if (!pending.isEmpty())
+            segments.push_back({Segment::Text, std::move(pending), 0});
+        pending.clear();
     };
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n;) {
@@ -312,17 +312,17 @@ void TpFIBQuery::Impl::parse() {
                 }
                 ++j;
             }
-            text += QStringView(sql).mid(i, j - i);
+            pending += QStringView(sql).mid(i, j - i);
             i = j;
         } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
             qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
             j = j < 0 ? n : j;
-            text += QStringView(sql).mid(i, j - i);
+            pending += QStringView(sql).mid(i, j - i);
             i = j;
         } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
             qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
             j = j < 0 ? n : j + 2;
-            text += QStringView(sql).mid(i, j - i);
+            pending += QStringView(sql).mid(i, j - i);
             i = j;
         } else if ((c == QLatin1Char('@') || c == QLatin1Char(':')) && i + 1 < n && isNameStart(sql[i + 1])) {
             qsizetype j = i + 1;
@@ -339,7 +339,7 @@ void TpFIBQuery::Impl::parse() {
             }
             i = j;
         } else {
-            text += c;
+            pending += c;
             ++i;
         }
     }

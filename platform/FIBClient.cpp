@@ -12,6 +12,8 @@ namespace fibclient {
 
 namespace {
 
+__extension__ using Int128 = __int128;
+
 const int kDaysFrom1858To1899 = 15018; // ISC dates count from 17 November 1858
 const qint64 kMSecsPerDay = 86400000;
 
@@ -58,7 +60,7 @@ bool parseDecimal(const QString& text, int scale, qint64& out) {
     bool negative = false;
     if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
         negative = t[i++] == QLatin1Char('-');
-    __int128 v = 0;
+    Int128 v = 0;
     int digits = 0;
     int fracDigits = 0;
     int firstDropped = -1;
@@ -81,7 +83,7 @@ bool parseDecimal(const QString& text, int scale, qint64& out) {
         } else if (firstDropped < 0) {
             firstDropped = d;
         }
-        if (v > (static_cast<__int128>(1) << 100))
+        if (v > (static_cast<Int128>(1) << 100))
             overflow();
     }
     if (digits == 0)
@@ -104,7 +106,7 @@ qint64 scaledInteger(const TFIBValue& v, int scale) {
     case TFIBValue::kInt: {
         const int shift = v.scale() - scale;
         if (shift >= 0) {
-            const __int128 r = static_cast<__int128>(v.rawInt()) * pow10i(shift);
+            const Int128 r = static_cast<Int128>(v.rawInt()) * pow10i(shift);
             if (r > std::numeric_limits<qint64>::max() || r < std::numeric_limits<qint64>::min())
                 overflow();
             return static_cast<qint64>(r);

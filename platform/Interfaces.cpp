@@ -36,7 +36,9 @@ TGUID TGUID::fromString(const char* text) {
 }
 
 QString TGUID::toString() const {
-    auto hex = [](quint64 v, int width) { return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper(); };
+    auto hex = [](quint64 v, int width) {
+        return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper();
+    };
     QString tail;
     for (int i = 2; i < 8; ++i)
         tail += hex(D4[i], 2);

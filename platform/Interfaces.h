@@ -34,7 +34,8 @@ using IInterfacePtr = std::shared_ptr<IInterface>;
 
 // The reference-counted object base. A class offering interfaces I1..In derives from TInterfacedObject and
 // from each Ik (which derive virtually from IInterface) and implements
-//   std::shared_ptr<void> queryInterface(const TGUID& iid) override { return queryImpl<I1, ..., In>(this, iid); }
+//   std::shared_ptr<void> queryInterface(const TGUID& iid) override { return queryImpl<I1, ..., In>(this,
+//   iid); }
 // Objects must be made with std::make_shared (queryImpl uses shared_from_this).
 class TInterfacedObject : public virtual IInterface, public std::enable_shared_from_this<TInterfacedObject> {
 public:
@@ -43,22 +44,21 @@ public:
 
 protected:
     // self is the most derived object (pass `this`), so that each view is a plain upcast.
-    template <class... I, class Self>
-    std::shared_ptr<void> queryImpl(Self* self, const TGUID& iid) {
+    template <class... I, class Self> std::shared_ptr<void> queryImpl(Self* self, const TGUID& iid) {
         std::shared_ptr<void> result;
         if (iid == IInterface::IID)
             return std::shared_ptr<void>(shared_from_this(), static_cast<IInterface*>(self));
-        ((!result && iid == I::IID
-              ? (result = std::shared_ptr<void>(shared_from_this(), static_cast<void*>(static_cast<I*>(self))), 0)
-              : 0),
+        ((!result && iid == I::IID ? (result = std::shared_ptr<void>(
+                                          shared_from_this(), static_cast<void*>(static_cast<I*>(self))),
+                                      0)
+                                   : 0),
          ...);
         return result;
     }
 };
 
 // A typed view of an interface reference: std::shared_ptr<T> sharing the count of the object.
-template <class T>
-std::shared_ptr<T> interfaceCast(const std::shared_ptr<void>& p) {
+template <class T> std::shared_ptr<T> interfaceCast(const std::shared_ptr<void>& p) {
     return std::static_pointer_cast<T>(p);
 }
 
@@ -77,4 +77,6 @@ private:
 };
 
 using IInterfaceList = std::shared_ptr<TInterfaceList>;
-inline IInterfaceList newInterfaceList() { return std::make_shared<TInterfaceList>(); }
+inline IInterfaceList newInterfaceList() {
+    return std::make_shared<TInterfaceList>();
+}

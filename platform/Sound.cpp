@@ -102,7 +102,9 @@ void setSoundPlayer(ISoundPlayer* player) {
     g_player = player;
 }
 
-bool soundLoading() { return platformPlayer().loading(); }
+bool soundLoading() {
+    return platformPlayer().loading();
+}
 
 void PlaySoundFile(const QString& fileName) {
     (g_player ? *g_player : static_cast<ISoundPlayer&>(platformPlayer())).playSound(fileName);

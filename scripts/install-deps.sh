@@ -3,11 +3,11 @@
 set -euo pipefail
 PACKAGES=(
     cmake ninja-build g++ pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev
     qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev
     firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
     fonts-wine
-    xvfb xdotool x11-utils imagemagick
+    xvfb xdotool imagemagick
     clang-format
 )
 missing=()

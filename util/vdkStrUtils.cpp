@@ -219,7 +219,7 @@ QString TVarRec::text() const {
         return u'$' + hexAddress(FPointer);
     case Kind::Object:
         return FPointer ? FText + u'$' + hexAddress(FPointer) : QStringLiteral("nil");
-    case Kind::Variant:
+    case Kind::VariantValue:
         return varToStr(FVariant);
     }
     return QString();

@@ -53,7 +53,7 @@ public:
         Pointer,
         Object,
         Class,
-        Variant
+        VariantValue
     };
 
     template <std::integral T>
@@ -103,7 +103,7 @@ public:
     }
     // An interface reference is shown as the pointer to its object.
     template <class T> TVarRec(const std::shared_ptr<T>& ref) : FKind(Kind::Pointer), FPointer(ref.get()) {}
-    TVarRec(const Variant& value) : FKind(Kind::Variant), FVariant(value) {}
+    TVarRec(const Variant& value) : FKind(Kind::VariantValue), FVariant(value) {}
     // A class reference: its name.
     template <class T> static TVarRec classRef() {
         TVarRec r(nullptr);
