@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Clock.h"
 #include "EditBon.h"
+#include "Ink.h"
 #include "ModalScript.h"
 #include "SessionTest.h"
 #include "cfgDM.h"
@@ -100,6 +101,7 @@ TEST_F(EditBonTest, HeaderShowsTheTicket) {
             EXPECT_EQ(textColor(f->seqNoL), color(210, 255, 210));
             EXPECT_EQ(f->seqNoL->palette().color(QPalette::Window), color(128, 128, 128));
             EXPECT_TRUE(f->seqNoL->autoFillBackground());
+            EXPECT_TRUE(drawsBolder(f->seqNoL->font(), f->seqNoL->text()));
             EXPECT_EQ(f->renderFr->contentP->palette().color(QPalette::Window), c.between);
             EXPECT_EQ(f->renderFr->cards().size(), 2u);
             // The editor's board: no reload timer, fixed column width, wider margins.

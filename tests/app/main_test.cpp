@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "ConfigBuilder.h"
 #include "FormatSettings.h"
+#include "Ink.h"
 #include "ModalScript.h"
 #include "PosBuilder.h"
 #include "Settings.h"
@@ -507,6 +508,7 @@ TEST_F(MainWindowTest, OneSecondTickShowsTheTimeAndRestartsAfterAFailingCheck) {
     fire(w->refreshTimer);
     EXPECT_EQ(w->timeL->text(), QStringLiteral("14.05.09"));
     EXPECT_TRUE(w->timeL->isVisibleTo(w));
+    EXPECT_TRUE(drawsBolder(w->timeL->font(), w->timeL->text()));
     EXPECT_TRUE(w->refreshTimer->isActive());
     EXPECT_FALSE(w->msgP->isVisibleTo(w));
     FormatSettings() = saved;
