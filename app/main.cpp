@@ -404,10 +404,9 @@ bool TmainF::eventFilter(QObject* watched, QEvent* event) {
         auto* w = static_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();
         if (w->window() == this && (w == focus || (focus == nullptr && w == this))) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-                ke->text().size() == 1)
-                guarded([this, ch = ke->text()[0]] { FormKeyPress(ch); });
+            const QChar ch = typedCharacter(static_cast<QKeyEvent*>(event));
+            if (!ch.isNull())
+                guarded([this, ch] { FormKeyPress(ch); });
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -151,11 +151,21 @@ TEST_F(EditBonTest, TypedNumberTogglesThatLine) {
         QTest::keyClick(w, Qt::Key_3);
         waitForDigitEntry(f->renderFr);
         seen << states();
+        // Digits held with Alt or Ctrl are keys, not numbers; Ctrl+2 still completes everything.
+        for (const Qt::KeyboardModifier modifier : {Qt::AltModifier, Qt::ControlModifier}) {
+            QTest::keyClick(target, Qt::Key_1, modifier);
+            QTest::keyClick(w, Qt::Key_3, modifier);
+        }
+        EXPECT_EQ(f->renderFr->kbNumberSelected(), QString());
+        waitForDigitEntry(f->renderFr);
+        seen << states();
+        QTest::keyClick(w, Qt::Key_2, Qt::ControlModifier);
+        seen << states();
         QTest::keyClick(w, Qt::Key_Escape);
     });
     TEditBonF::execute(id, 1);
     EXPECT_EQ(script.stepsLeft(), 0);
-    EXPECT_EQ(seen, (QStringList{"--x", "--x", "---"}));
+    EXPECT_EQ(seen, (QStringList{"--x", "--x", "---", "---", "xxx"}));
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
 
