@@ -181,9 +181,9 @@ bool TEditBonF::eventFilter(QObject* watched, QEvent* event) {
     } else {
         return false;
     }
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (text.size() == 1)
-        TApplication::guarded([&] { FormKeyPress(text.at(0)); });
+    const QChar ch = typedCharacter(static_cast<QKeyEvent*>(event));
+    if (!ch.isNull())
+        TApplication::guarded([&] { FormKeyPress(ch); });
     return false;
 }
 

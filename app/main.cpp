@@ -40,6 +40,13 @@ QByteArray utf16LittleEndian(const QString& text) {
     return bytes;
 }
 
+// A box of margins around a panel that takes no room while the panel is hidden.
+class CollapsingBox : public QVBoxLayout {
+public:
+    QSize sizeHint() const override { return isEmpty() ? QSize(0, 0) : QVBoxLayout::sizeHint(); }
+    QSize minimumSize() const override { return isEmpty() ? QSize(0, 0) : QVBoxLayout::minimumSize(); }
+};
+
 } // namespace
 
 TmainF::TmainF(QWidget* parent) : QWidget(parent) {
@@ -98,6 +105,8 @@ void TmainF::buildForm() {
     inventsL = new QLabel(QStringLiteral("База"), Panel1);
     inventsL->setObjectName(QStringLiteral("inventsL"));
     inventsL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Clipped to the strip: no list of names widens the window.
+    inventsL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     stripBox->addWidget(inventsL, 1);
     timeL = new QLabel(Panel1);
     timeL->setObjectName(QStringLiteral("timeL"));
@@ -141,6 +150,8 @@ void TmainF::buildForm() {
     msgL->setObjectName(QStringLiteral("msgL"));
     msgL->setWordWrap(false);
     msgL->setTextFormat(Qt::PlainText);
+    // Clipped to the bar: no message widens the window.
+    msgL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont msgFont(QStringLiteral("Tahoma"));
     msgFont.setPixelSize(13);
     msgL->setFont(msgFont);
@@ -151,7 +162,7 @@ void TmainF::buildForm() {
     msgP->hide();
     msgP->installEventFilter(this);
     msgL->installEventFilter(this);
-    auto* msgBox = new QVBoxLayout;
+    auto* msgBox = new CollapsingBox;
     msgBox->setContentsMargins(3, 3, 3, 3);
     msgBox->addWidget(msgP);
     root->addLayout(msgBox);
@@ -393,10 +404,9 @@ bool TmainF::eventFilter(QObject* watched, QEvent* event) {
         auto* w = static_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();
         if (w->window() == this && (w == focus || (focus == nullptr && w == this))) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-                ke->text().size() == 1)
-                guarded([this, ch = ke->text()[0]] { FormKeyPress(ch); });
+            const QChar ch = typedCharacter(static_cast<QKeyEvent*>(event));
+            if (!ch.isNull())
+                guarded([this, ch] { FormKeyPress(ch); });
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -72,11 +72,18 @@ void applyClassicStyle(QWidget* widget) {
     QStyle* style = classicStyle();
     if (!style || !widget)
         return;
-    if (widget->style() != style)
-        widget->setStyle(style);
+    const auto restyle = [style](QWidget* w) {
+        if (w->style() == style)
+            return;
+        // A style set on a widget with a style sheet resets its font: it keeps the one it had.
+        const QFont font = w->font();
+        w->setStyle(style);
+        if (w->font() != font)
+            w->setFont(font);
+    };
+    restyle(widget);
     for (QWidget* child : widget->findChildren<QWidget*>())
-        if (child->style() != style)
-            child->setStyle(style);
+        restyle(child);
 }
 
 QWidget* applyDialogLook(QDialog* dialog, const QSize& clientSize) {

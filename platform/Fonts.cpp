@@ -7,6 +7,7 @@ void registerTahoma() {
     if (done)
         return;
     done = true;
-    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    // Only the regular face: the bold file of the fonts package draws at the regular stroke weight, and
+    // with it registered Qt no longer emboldens the regular face for bold text.
+    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
 }

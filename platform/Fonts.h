@@ -1,5 +1,6 @@
 #pragma once
 
-// Makes "Tahoma" an exact font match by registering the fonts-wine files with the application's font
-// database (fontconfig does not know them). Idempotent; needs the GUI application object.
+// Makes "Tahoma" an exact font match by registering the regular face of fonts-wine with the application's
+// font database (fontconfig does not know it); bold is drawn by emboldening it. Idempotent; needs the GUI
+// application object.
 void registerTahoma();

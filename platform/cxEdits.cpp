@@ -215,6 +215,13 @@ bool TOpenDialog::Execute(QWidget* parent) {
     return true;
 }
 
+QChar typedCharacter(const QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return QChar();
+    const QString text = event->text();
+    return text.size() == 1 ? text.at(0) : QChar();
+}
+
 // --- TKeyActionList
 
 TKeyActionList::TKeyActionList(QWidget* window) : QObject(window), FWindow(window) {

@@ -14,6 +14,7 @@
 
 class QAction;
 class QFileDialog;
+class QKeyEvent;
 
 // A one-line edit for whole numbers that may also be empty (a currency edit without decimals, shown as
 // "0;-0"). The typed text becomes the value with postEditValue.
@@ -107,6 +108,10 @@ public:
     // chosen.
     bool Execute(QWidget* parent);
 };
+
+// The one character a key press types, as a window's key preview passes it on; null for a key held with
+// Ctrl, Alt or Meta (a shortcut, not text) and for a key that types no single character.
+QChar typedCharacter(const QKeyEvent* event);
 
 // The actions of one window, in list order, with the keys they answer. A key pressed anywhere in the window
 // runs the first action of the list whose shortcut or secondary shortcut it matches, before the focused

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Clock.h"
 #include "EditBon.h"
+#include "Ink.h"
 #include "ModalScript.h"
 #include "SessionTest.h"
 #include "cfgDM.h"
@@ -100,6 +101,7 @@ TEST_F(EditBonTest, HeaderShowsTheTicket) {
             EXPECT_EQ(textColor(f->seqNoL), color(210, 255, 210));
             EXPECT_EQ(f->seqNoL->palette().color(QPalette::Window), color(128, 128, 128));
             EXPECT_TRUE(f->seqNoL->autoFillBackground());
+            EXPECT_TRUE(drawsBolder(f->seqNoL->font(), f->seqNoL->text()));
             EXPECT_EQ(f->renderFr->contentP->palette().color(QPalette::Window), c.between);
             EXPECT_EQ(f->renderFr->cards().size(), 2u);
             // The editor's board: no reload timer, fixed column width, wider margins.
@@ -149,11 +151,21 @@ TEST_F(EditBonTest, TypedNumberTogglesThatLine) {
         QTest::keyClick(w, Qt::Key_3);
         waitForDigitEntry(f->renderFr);
         seen << states();
+        // Digits held with Alt or Ctrl are keys, not numbers; Ctrl+2 still completes everything.
+        for (const Qt::KeyboardModifier modifier : {Qt::AltModifier, Qt::ControlModifier}) {
+            QTest::keyClick(target, Qt::Key_1, modifier);
+            QTest::keyClick(w, Qt::Key_3, modifier);
+        }
+        EXPECT_EQ(f->renderFr->kbNumberSelected(), QString());
+        waitForDigitEntry(f->renderFr);
+        seen << states();
+        QTest::keyClick(w, Qt::Key_2, Qt::ControlModifier);
+        seen << states();
         QTest::keyClick(w, Qt::Key_Escape);
     });
     TEditBonF::execute(id, 1);
     EXPECT_EQ(script.stepsLeft(), 0);
-    EXPECT_EQ(seen, (QStringList{"--x", "--x", "---"}));
+    EXPECT_EQ(seen, (QStringList{"--x", "--x", "---", "---", "xxx"}));
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
 

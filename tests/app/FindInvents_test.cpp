@@ -2,6 +2,7 @@
 // The production point chooser on a point-of-sale database of the test server.
 #include "Application.h"
 #include "FindInvents.h"
+#include "Ink.h"
 #include "ModalScript.h"
 #include "SessionTest.h"
 #include "cfgDM.h"
@@ -9,6 +10,7 @@
 #include "cxTreeList.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -65,6 +67,8 @@ TEST_F(FindInventsTest, TicksWholeIdsAndShowsTickedRowsFirst) {
             EXPECT_EQ(f->dataG->focusedRow(), 0);
             EXPECT_FALSE(f->dataG->isColumnHidden(f->dataGName));
             EXPECT_TRUE(f->dataG->isColumnHidden(f->dataGId));
+            EXPECT_TRUE(drawsBolder(f->Label1->font(), f->Label1->text()));
+            EXPECT_TRUE(drawsBolder(f->okBtn->font(), f->okBtn->text()));
             QTest::keyClick(w, Qt::Key_Escape);
         });
         TFindInventsF::execute();

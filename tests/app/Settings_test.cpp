@@ -1,6 +1,8 @@
 // labels: gui db
 // The settings menu and its password prompt, driven by keys and clicks as a user would.
 #include "Application.h"
+#include "DialogLook.h"
+#include "Ink.h"
 #include "ModalScript.h"
 #include "SessionTest.h"
 #include "Settings.h"
@@ -8,6 +10,7 @@
 #include "cxEdits.h"
 #include "getDatabase.h"
 
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -75,6 +78,29 @@ TEST_F(SettingsTest, PromptReturnsTheTextWithOkOrCancel) {
         EXPECT_EQ(pwd, QString::fromLatin1(c.typed));
         EXPECT_TRUE(script.failures.isEmpty()) << script.failures.join(u';').toStdString();
     }
+}
+
+TEST_F(SettingsTest, PromptFieldShowsItsStarsInTahomaSixteenPixels) {
+    QRect star;
+    ModalScript script;
+    script.thenDialog("TgetDatabaseF", [&](QWidget* w) {
+        auto* prompt = static_cast<TgetDatabaseF*>(w);
+        QLineEdit* field = prompt->passwordE;
+        const QFontInfo info(field->font());
+        EXPECT_EQ(info.family(), QStringLiteral("Tahoma"));
+        EXPECT_EQ(info.pixelSize(), 16);
+        QTest::keyClick(field, Qt::Key_A);
+        prompt->okBtn->setFocus(); // no text cursor in the picture
+        const QImage image = field->grab().toImage();
+        star = darkBounds(image, image.rect().adjusted(4, 4, -4, -4)); // inside the frame
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    QString pwd;
+    TgetDatabaseF::execute(pwd);
+    EXPECT_EQ(script.stepsLeft(), 0);
+    const QRect expected = darkBounds(drawnText(dialogFont(), QStringLiteral("*")));
+    EXPECT_NEAR(star.width(), expected.width(), 1);
+    EXPECT_NEAR(star.height(), expected.height(), 1);
 }
 
 TEST_F(SettingsTest, PromptButtons) {

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "ConfigBuilder.h"
 #include "FormatSettings.h"
+#include "Ink.h"
 #include "ModalScript.h"
 #include "PosBuilder.h"
 #include "Settings.h"
@@ -18,7 +19,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -504,6 +508,7 @@ TEST_F(MainWindowTest, OneSecondTickShowsTheTimeAndRestartsAfterAFailingCheck) {
     fire(w->refreshTimer);
     EXPECT_EQ(w->timeL->text(), QStringLiteral("14.05.09"));
     EXPECT_TRUE(w->timeL->isVisibleTo(w));
+    EXPECT_TRUE(drawsBolder(w->timeL->font(), w->timeL->text()));
     EXPECT_TRUE(w->refreshTimer->isActive());
     EXPECT_FALSE(w->msgP->isVisibleTo(w));
     FormatSettings() = saved;
@@ -614,6 +619,52 @@ TEST_F(MainWindowTest, ErrorBarTimesOutAndHidesOnClick) {
     EXPECT_TRUE(w->msgL->text().startsWith(QStringLiteral("unlogged\r\n05/03/2024 14:05:09\r\n")))
         << w->msgL->text().toStdString();
     EXPECT_TRUE(w->msgL->text().contains(QStringLiteral("error log")));
+}
+
+TEST_F(MainWindowTest, LongTextsNeverWidenTheWindowAndTheHiddenBarTakesNoRoom) {
+    TmainF* w = openWindow();
+    FixedFormats formats;
+    const auto settle = [w] {
+        w->layout()->activate();
+        QCoreApplication::processEvents();
+    };
+    const auto onWindow = [w](QWidget* control) {
+        return QRect(control->mapTo(w, QPoint(0, 0)), control->size());
+    };
+    fire(w->refreshTimer); // the clock shows
+    settle();
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    const int width = w->width();
+    EXPECT_LE(width, screenWidth);
+    // Nothing below the board while the bar is hidden.
+    EXPECT_EQ(onWindow(w->renderFr).bottom(), w->rect().bottom());
+
+    QString longText;
+    while (longText.size() < 2000)
+        longText += QStringLiteral("Cannot convert the modifier text of a line, ");
+    longText.truncate(2000);
+    w->handleException(w, Exception(longText));
+    settle();
+    EXPECT_EQ(w->msgL->text(),
+              longText + QStringLiteral("\r\n05/03/2024 14:05:09")); // neither cut nor wrapped
+    EXPECT_EQ(w->width(), width);
+    EXPECT_LE(onWindow(w->msgL).right(), w->rect().right());
+    EXPECT_LT(onWindow(w->renderFr).bottom(), w->rect().bottom() - w->msgL->fontMetrics().height());
+
+    w->inventsL->setText(QStringList(200, QStringLiteral("Kitchen 1")).join(QStringLiteral(", ")).left(2000));
+    settle();
+    EXPECT_EQ(w->width(), width);
+    // The strip's right end stays on the window: the clock and the settings button in full.
+    for (QWidget* control : std::initializer_list<QWidget*>{w->timeL, w->inventsL, w->ActionSettingsBtn})
+        EXPECT_LE(onWindow(control).right(), w->rect().right()) << control->objectName().toStdString();
+    EXPECT_GE(w->timeL->width(), w->timeL->sizeHint().width());
+    EXPECT_LE(w->renderFr->contentP->width(), screenWidth);
+
+    fire(w->msgTimer);
+    settle();
+    EXPECT_FALSE(w->msgP->isVisibleTo(w));
+    EXPECT_EQ(w->width(), width);
+    EXPECT_EQ(onWindow(w->renderFr).bottom(), w->rect().bottom());
 }
 
 TEST_F(MainWindowTest, SettingsMenuReloadsEverythingOrClosesTheWindow) {

@@ -1,6 +1,8 @@
 // labels: gui
 // The fonts the board makes for card rows: each row font follows its own face, size and style, and the
 // board's font as it is now, also after it changed.
+#include "Ink.h"
+#include "cxEdits.h"
 #include "renderFrame.h"
 
 #include <QFont>
@@ -65,4 +67,15 @@ TEST(BoardRowFonts, aNewBoardFontReachesTheRowsAtOnce) {
     EXPECT_FALSE(f.italic());
     EXPECT_EQ(f.pointSize(), 10);
     EXPECT_EQ(board.pieceFont().Name, QStringLiteral("DejaVu Serif"));
+}
+
+TEST(BoardRowFonts, boldFacesDrawBolder) {
+    TrenderFr board;
+    board.show();
+    EXPECT_TRUE(drawsBolder(board.ActionPrevBtn->font(), board.ActionPrevBtn->text()));
+    EXPECT_TRUE(drawsBolder(board.ActionNextBtn->font(), board.ActionNextBtn->text()));
+    // Bold card rows at the sizes the cards use.
+    for (const int size : {10, 12, 13})
+        EXPECT_TRUE(drawsBolder(board.rowFont(rowFont(fsBold, size)), QStringLiteral("2 x Soup 14:05")))
+            << size;
 }

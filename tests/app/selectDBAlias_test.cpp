@@ -1,11 +1,13 @@
 // labels: db gui
 #include "ConfigBuilder.h"
+#include "Ink.h"
 #include "ModalScript.h"
 #include "TestServer.h"
 #include "cfgDM.h"
 #include "cxTreeList.h"
 #include "selectDBAlias.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +61,8 @@ TEST_F(SelectDBAliasTest, AliasesAreSortedAndTheStoredOneHasTheFocus) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Select Database"));
         EXPECT_EQ(w->size(), QSize(611, 613));
         EXPECT_EQ(w->focusWidget(), f->dataG);
+        EXPECT_TRUE(drawsBolder(f->Label1->font(), f->Label1->text()));
+        EXPECT_TRUE(drawsBolder(f->okBtn->font(), f->okBtn->text()));
         QTest::keyClick(f->dataG, Qt::Key_Escape);
     });
     TselectDBAliasF::execute();

@@ -1,5 +1,6 @@
 // labels: gui
 #include "DialogLook.h"
+#include "Ink.h"
 #include "ModalScript.h"
 
 #include <QDialog>
@@ -66,6 +67,7 @@ TEST(DialogLookTest, BorderlessCentredFramedInTahomaSixteenPixels) {
 
 TEST(DialogLookTest, ButtonsAreOneHundredFiftyBySixtyFiveAndOkIsBold) {
     LookDialog d;
+    d.dialog.show();
     EXPECT_EQ(d.ok->size(), QSize(150, 65));
     EXPECT_EQ(d.cancel->size(), QSize(150, 65));
     EXPECT_EQ(d.ok->text(), QStringLiteral("OK"));
@@ -74,6 +76,8 @@ TEST(DialogLookTest, ButtonsAreOneHundredFiftyBySixtyFiveAndOkIsBold) {
     EXPECT_FALSE(d.cancel->font().bold());
     EXPECT_TRUE(d.ok->isDefault());
     EXPECT_EQ(QFontInfo(d.ok->font()).family(), QStringLiteral("Tahoma"));
+    // Bold as drawn: "OK" does not look like "Cancel (Esc)".
+    EXPECT_TRUE(drawsBolder(d.ok->font(), d.ok->text()));
 }
 
 TEST(DialogLookTest, EnterInTheEditPressesOkAndEscPressesCancel) {
