@@ -24,8 +24,18 @@ QString pad(int value, int width) {
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
+// Only the ASCII letters are codes, in either case.
+QChar asciiUpper(QChar c) {
+    return c >= u'a' && c <= u'z' ? QChar(c.unicode() - u'a' + u'A') : c;
+}
+
 bool startsWithText(const QString& fmt, qsizetype at, QLatin1StringView what) {
-    return QStringView(fmt).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+    if (at + what.size() > fmt.size())
+        return false;
+    for (qsizetype k = 0; k < what.size(); ++k)
+        if (asciiUpper(fmt[at + k]) != asciiUpper(QLatin1Char(what[k])))
+            return false;
+    return true;
 }
 
 class Formatter {
@@ -43,7 +53,7 @@ public:
         const qsizetype n = fmt.size();
         while (i < n) {
             const QChar starter = fmt[i];
-            QChar token = starter.toUpper();
+            QChar token = asciiUpper(starter);
             if (token >= u'A' && token <= u'Z') {
                 if (token == u'M' && lastToken == u'H')
                     token = u'N';

@@ -87,3 +87,11 @@ TEST_F(DateParsingTest, FormatCodes) {
     EXPECT_EQ(formatDateTimeText(QStringLiteral("h:nn am/pm"), at(2024, 3, 5, 0, 5)),
               QStringLiteral("12:05 am"));
 }
+
+// Only the ASCII letters are codes: "ſ" (whose upper case is "S") and "ı" (upper case "I") stand as they are.
+TEST_F(DateParsingTest, NonAsciiLettersAreNoCodes) {
+    const TDateTime v = at(2024, 3, 5, 14, 7, 9);
+    EXPECT_EQ(formatDateTimeText(QString::fromUtf8("ſ"), v), QString::fromUtf8("ſ"));
+    EXPECT_EQ(formatDateTimeText(QString::fromUtf8("hh:nn ſſ ıı"), v), QString::fromUtf8("14:07 ſſ ıı"));
+    EXPECT_EQ(formatDateTimeText(QString::fromUtf8("hh ſ mm"), v), QString::fromUtf8("14 ſ 07"));
+}
