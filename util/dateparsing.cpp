@@ -49,6 +49,7 @@ public:
         QChar lastToken = u' ';
         const TFormatSettings& fs = FormatSettings();
         const QLocale locale = QLocale::system();
+        const bool twelveHours = hasAmPm(fmt);
         qsizetype i = 0;
         const qsizetype n = fmt.size();
         while (i < n) {
@@ -104,7 +105,7 @@ public:
             case u'H': {
                 const int c = count();
                 int hour = FParts.hour;
-                if (hasAmPm(fmt, i)) {
+                if (twelveHours) {
                     hour %= 12;
                     if (hour == 0)
                         hour = 12;
@@ -190,9 +191,10 @@ public:
     const QString& text() const { return FOut; }
 
 private:
-    // A 12-hour clock is used when an am/pm code follows the hour code.
-    static bool hasAmPm(const QString& fmt, qsizetype from) {
-        for (qsizetype k = from; k < fmt.size(); ++k) {
+    // A 12-hour clock is used when the format has an am/pm code, before the hour (as some locales write
+    // it) or after.
+    static bool hasAmPm(const QString& fmt) {
+        for (qsizetype k = 0; k < fmt.size(); ++k) {
             const QChar c = fmt[k];
             if (c == u'\'' || c == u'"') {
                 const qsizetype close = fmt.indexOf(c, k + 1);
