@@ -39,14 +39,28 @@ struct BareCheck {
     }
 };
 
+// The cost of one call of f, in microseconds.
+double microsecondsPerCall(const std::function<void()>& f) {
+    const int calls = 100000;
+    const bench::Samples s = bench::measure(5, 1, [&] {
+        for (int i = 0; i < calls; ++i)
+            f();
+    });
+    return 1000.0 * s.median() / calls;
+}
+
 int body(const QStringList& args) {
     const bench::Options options(args, {10000});
+    double sink = 0;
+    // The clock as the warning tests read it, twice a ticket.
+    const double clockUs = microsecondsPerCall([&] { sink += Now(); });
     std::printf(
         "New-ticket check: TmonitorDMF::checkNewBons over the monitor view's tickets, sounds recorded\n");
     std::printf("warnings after 10, critical after 20 minutes; floor: settings and clock read once, three "
                 "hash lookups a ticket\n\n");
-    std::printf("%7s %9s %4s | %9s %9s %7s | %9s %9s | %6s | %10s %7s\n", "tickets", "case", "runs",
-                "check ms", "us/tkt", "sounds", "floor ms", "us/tkt", "ratio", "warn tests", "us/tkt");
+    std::printf("%7s %9s %4s | %9s %9s %7s | %8s | %9s %9s | %6s | %10s %7s\n", "tickets", "case", "runs",
+                "check ms", "us/tkt", "sounds", "Now() us", "floor ms", "us/tkt", "ratio", "warn tests",
+                "us/tkt");
     int failures = 0;
     for (int n : options.sizes) {
         bench::Session session(n);
@@ -109,8 +123,8 @@ int body(const QStringList& args) {
                              bool withTests) {
             const double ms = s.median();
             const double floorMs = f.median();
-            std::printf("%7d %9s %4d | %9.3f %9.3f %7d | %9.3f %9.3f | %6.2f", n, name, int(s.ms.size()), ms,
-                        1000.0 * ms / n, sounds, floorMs, 1000.0 * floorMs / n,
+            std::printf("%7d %9s %4d | %9.3f %9.3f %7d | %8.3f | %9.3f %9.3f | %6.2f", n, name,
+                        int(s.ms.size()), ms, 1000.0 * ms / n, sounds, clockUs, floorMs, 1000.0 * floorMs / n,
                         floorMs > 0 ? ms / floorMs : 0.0);
             if (withTests)
                 std::printf(" | %10.3f %7.3f", tests.median(), 1000.0 * tests.median() / n);
@@ -124,32 +138,23 @@ int body(const QStringList& args) {
     // What one warning test is made of, per call, with the settings file the sessions above wrote.
     {
         bench::Session session(0);
-        const int calls = 100000;
-        double sink = 0;
-        const auto perCall = [&](const std::function<void()>& f) {
-            const bench::Samples s = bench::measure(5, 1, [&] {
-                for (int i = 0; i < calls; ++i)
-                    f();
-            });
-            return 1000.0 * s.median() / calls;
-        };
-        const double now = perCall([&] { sink += Now(); });
         const QString key = QStringLiteral("warning_duration");
-        const double setting = perCall([&] { sink += TcfgDMF::getCfgValue(key).size(); });
+        const double setting = microsecondsPerCall([&] { sink += TcfgDMF::getCfgValue(key).size(); });
         const QString text = QStringLiteral("10");
-        const double number = perCall([&] { sink += StrToInt(text); });
+        const double number = microsecondsPerCall([&] { sink += StrToInt(text); });
         QFile file(TcfgDMF::getPropertiesFileName());
         int lines = 0;
         if (file.open(QIODevice::ReadOnly))
             lines = int(file.readAll().count('\n'));
         std::printf("\none warning test, per call: Now() %.3f us, getCfgValue(\"warning_duration\") %.3f us "
                     "(settings file of %d lines), StrToInt %.3f us%s\n",
-                    now, setting, lines, number, sink == 0.5 ? " " : "");
+                    clockUs, setting, lines, number, sink == 0.5 ? " " : "");
     }
     std::printf(
         "\nall seen: the check of every second; all new: every ticket new to the check (sounds: kinds "
         "played).\nratio: check / floor (medians). warn tests: isWarning and isWarningCritical of "
-        "every ticket, alone.\n");
+        "every ticket, alone.\nNow() us: one read of the clock, which the warning tests make twice a "
+        "ticket.\n");
     return failures ? 1 : 0;
 }
 

@@ -4,68 +4,136 @@
 #include "Exceptions.h"
 #include "Types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace {
-// Turns a Qt date or time format into the platform's codes and finds its separator.
-QString convertFormat(const QString& qt, QChar& separator, bool time) {
-    QString out;
-    bool sepFound = false;
-    for (qsizetype i = 0; i < qt.size(); ++i) {
-        const QChar c = qt[i];
-        if (c == u'\'') {
-            // Quoted text in Qt formats is copied without the quotes.
-            ++i;
-            while (i < qt.size() && qt[i] != u'\'')
-                out += qt[i++];
-            continue;
-        }
-        if (c.isLetter()) {
-            if (c == u'M')
-                out += u'm';
-            else if (c == u'm')
-                out += u'n';
-            else if (c == u'H')
-                out += u'h';
-            else if (c == u'A' || c == u'a' || c == u't')
-                continue;
-            else
-                out += c;
-            continue;
-        }
-        if (!sepFound && c != u' ') {
-            separator = c;
-            sepFound = true;
-        }
-        if (c == separator)
-            out += time ? u':' : u'/';
-        else
-            out += c;
-    }
-    return out.trimmed();
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// A long Qt date format into the platform's codes; its punctuation stays literal.
-QString convertLongDate(const QString& qt) {
-    QString out;
-    for (qsizetype i = 0; i < qt.size(); ++i) {
-        const QChar c = qt[i];
-        if (c == u'\'') {
-            out += u'"';
-            ++i;
-            while (i < qt.size() && qt[i] != u'\'')
-                out += qt[i++];
-            out += u'"';
-        } else if (c == u'M') {
-            out += u'm';
-        } else if (c == u'/' || c == u':') {
-            out += u'"';
-            out += c;
-            out += u'"';
-        } else {
-            out += c;
+// Literal text in the platform's codes: as it stands unless a character of it would be read as a code.
+void appendLiteral(QString& out, const QString& text) {
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+        return isAsciiLetter(c) || c == u'/' || c == u':' || c == u'"' || c == u'\'';
+    });
+    if (plain) {
+        out += text;
+        return;
+    }
+    // A quote mark of one kind inside the text closes the run and goes into a run quoted by the other.
+    QChar quote = text.contains(u'"') ? u'\'' : u'"';
+    out += quote;
+    for (QChar c : text) {
+        if (c == quote) {
+            out += quote;
+            quote = quote == u'"' ? u'\'' : u'"';
+            out += quote;
         }
+        out += c;
+    }
+    out += quote;
+}
+
+// Blanks, brackets and commas around a time zone name go with it.
+bool isZoneDecoration(QChar c) {
+    return c.isSpace() || c == u'(' || c == u')' || c == u'[' || c == u']' || c == u',';
+}
+
+struct FormatToken {
+    QString text;
+    enum Kind { Code, Literal, Zone } kind;
+};
+
+// A Qt date or time format as codes and literal runs.
+std::vector<FormatToken> tokenize(const QString& qt, QChar separatorCode, std::optional<QChar>& separator) {
+    std::vector<FormatToken> tokens;
+    const auto literal = [&](const QString& text) {
+        if (!tokens.empty() && tokens.back().kind == FormatToken::Literal)
+            tokens.back().text += text;
+        else
+            tokens.push_back({text, FormatToken::Literal});
+    };
+    const qsizetype n = qt.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = qt[i];
+        qsizetype run = 1;
+        while (i + run < n && qt[i + run] == c)
+            ++run;
+        if (c == u'\'') {
+            if (run >= 2) { // "''" is a quote mark
+                literal(QString(run / 2, u'\''));
+                i += run / 2 * 2;
+                continue;
+            }
+            QString text;
+            for (++i; i < n; ++i) {
+                if (qt[i] == u'\'') {
+                    if (i + 1 < n && qt[i + 1] == u'\'') {
+                        text += u'\'';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += qt[i];
+            }
+            literal(text);
+        } else if (c == u'd' || c == u'M' || c == u'y' || c == u'h' || c == u'H' || c == u'm' || c == u's' ||
+                   c == u'z') {
+            const QChar code = c == u'M' ? u'm' : c == u'm' ? u'n' : c == u'H' ? u'h' : c;
+            tokens.push_back({QString(run, code), FormatToken::Code});
+            i += run;
+        } else if (c == u'A' || c == u'a') {
+            tokens.push_back({QStringLiteral("ampm"), FormatToken::Code});
+            i += i + 1 < n && (qt[i + 1] == u'P' || qt[i + 1] == u'p') ? 2 : 1;
+        } else if (c == u't') {
+            tokens.push_back({QString(), FormatToken::Zone});
+            i += run;
+        } else if (!separatorCode.isNull() && !c.isLetter() && !c.isSpace() &&
+                   c.category() != QChar::Other_Format && (!separator || *separator == c)) {
+            separator = c;
+            tokens.push_back({QString(separatorCode), FormatToken::Code});
+            ++i;
+        } else {
+            literal(QString(c));
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// Turns a Qt date or time format into the platform's codes. With a separator code ("/" or ":"), the first
+// character outside quotes that is no letter and no blank is the separator unless one is given, and stands
+// as that code wherever it occurs outside quotes. The time zone is left out, as the platform shows none.
+QString convertFormat(const QString& qt, QChar separatorCode, std::optional<QChar>& separator) {
+    std::vector<FormatToken> tokens = tokenize(qt, separatorCode, separator);
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        if (tokens[k].kind != FormatToken::Zone)
+            continue;
+        if (k > 0 && tokens[k - 1].kind == FormatToken::Literal) {
+            QString& before = tokens[k - 1].text;
+            while (!before.isEmpty() && isZoneDecoration(before.back()))
+                before.chop(1);
+        }
+        if (k + 1 < tokens.size() && tokens[k + 1].kind == FormatToken::Literal) {
+            QString& after = tokens[k + 1].text;
+            qsizetype skip = 0;
+            while (skip < after.size() && isZoneDecoration(after[skip]))
+                ++skip;
+            after.remove(0, skip);
+        }
+    }
+    QString out;
+    for (const FormatToken& t : tokens) {
+        if (t.kind == FormatToken::Literal)
+            appendLiteral(out, t.text);
+        else
+            out += t.text;
     }
     return out.trimmed();
 }
@@ -76,11 +144,14 @@ TFormatSettings TFormatSettings::fromLocale(const QLocale& locale) {
     const QString dec = locale.decimalPoint();
     if (!dec.isEmpty())
         fs.DecimalSeparator = dec[0];
-    fs.ShortDateFormat = convertFormat(locale.dateFormat(QLocale::ShortFormat), fs.DateSeparator, false);
-    fs.LongTimeFormat = convertFormat(locale.timeFormat(QLocale::LongFormat), fs.TimeSeparator, true);
-    QChar unused;
-    fs.ShortTimeFormat = convertFormat(locale.timeFormat(QLocale::ShortFormat), unused, true);
-    fs.LongDateFormat = convertLongDate(locale.dateFormat(QLocale::LongFormat));
+    std::optional<QChar> dateSeparator, timeSeparator, none;
+    fs.ShortDateFormat = convertFormat(locale.dateFormat(QLocale::ShortFormat), u'/', dateSeparator);
+    fs.LongTimeFormat = convertFormat(locale.timeFormat(QLocale::LongFormat), u':', timeSeparator);
+    // The short time keeps the separator of the long one.
+    fs.ShortTimeFormat = convertFormat(locale.timeFormat(QLocale::ShortFormat), u':', timeSeparator);
+    fs.LongDateFormat = convertFormat(locale.dateFormat(QLocale::LongFormat), QChar(), none);
+    fs.DateSeparator = dateSeparator.value_or(fs.DateSeparator);
+    fs.TimeSeparator = timeSeparator.value_or(fs.TimeSeparator);
     if (!locale.amText().isEmpty())
         fs.TimeAMString = locale.amText();
     if (!locale.pmText().isEmpty())

@@ -24,8 +24,18 @@ QString pad(int value, int width) {
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
+// Only the ASCII letters are codes, in either case.
+QChar asciiUpper(QChar c) {
+    return c >= u'a' && c <= u'z' ? QChar(c.unicode() - u'a' + u'A') : c;
+}
+
 bool startsWithText(const QString& fmt, qsizetype at, QLatin1StringView what) {
-    return QStringView(fmt).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+    if (at + what.size() > fmt.size())
+        return false;
+    for (qsizetype k = 0; k < what.size(); ++k)
+        if (asciiUpper(fmt[at + k]) != asciiUpper(QLatin1Char(what[k])))
+            return false;
+    return true;
 }
 
 class Formatter {
@@ -39,11 +49,12 @@ public:
         QChar lastToken = u' ';
         const TFormatSettings& fs = FormatSettings();
         const QLocale locale = QLocale::system();
+        const bool twelveHours = hasAmPm(fmt);
         qsizetype i = 0;
         const qsizetype n = fmt.size();
         while (i < n) {
             const QChar starter = fmt[i];
-            QChar token = starter.toUpper();
+            QChar token = asciiUpper(starter);
             if (token >= u'A' && token <= u'Z') {
                 if (token == u'M' && lastToken == u'H')
                     token = u'N';
@@ -94,7 +105,7 @@ public:
             case u'H': {
                 const int c = count();
                 int hour = FParts.hour;
-                if (hasAmPm(fmt, i)) {
+                if (twelveHours) {
                     hour %= 12;
                     if (hour == 0)
                         hour = 12;
@@ -180,9 +191,10 @@ public:
     const QString& text() const { return FOut; }
 
 private:
-    // A 12-hour clock is used when an am/pm code follows the hour code.
-    static bool hasAmPm(const QString& fmt, qsizetype from) {
-        for (qsizetype k = from; k < fmt.size(); ++k) {
+    // A 12-hour clock is used when the format has an am/pm code, before the hour (as some locales write
+    // it) or after.
+    static bool hasAmPm(const QString& fmt) {
+        for (qsizetype k = 0; k < fmt.size(); ++k) {
             const QChar c = fmt[k];
             if (c == u'\'' || c == u'"') {
                 const qsizetype close = fmt.indexOf(c, k + 1);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 // Regional settings of the test, restored afterwards.
 class DateParsingTest : public ::testing::Test {
@@ -86,4 +88,60 @@ TEST_F(DateParsingTest, FormatCodes) {
     EXPECT_EQ(formatDateTimeText(QStringLiteral("hh:nn"), at(2024, 3, 5, 0, 5)), QStringLiteral("00:05"));
     EXPECT_EQ(formatDateTimeText(QStringLiteral("h:nn am/pm"), at(2024, 3, 5, 0, 5)),
               QStringLiteral("12:05 am"));
+}
+
+// Only the ASCII letters are codes: "ſ" (whose upper case is "S") and "ı" (upper case "I") stand as they are.
+TEST_F(DateParsingTest, NonAsciiLettersAreNoCodes) {
+    const TDateTime v = at(2024, 3, 5, 14, 7, 9);
+    EXPECT_EQ(formatDateTimeText(QString::fromUtf8("ſ"), v), QString::fromUtf8("ſ"));
+    EXPECT_EQ(formatDateTimeText(QString::fromUtf8("hh:nn ſſ ıı"), v), QString::fromUtf8("14:07 ſſ ıı"));
+    EXPECT_EQ(formatDateTimeText(QString::fromUtf8("hh ſ mm"), v), QString::fromUtf8("14 ſ 07"));
+}
+
+// The regional settings read from each locale as at start, then the date and time texts written with them.
+TEST_F(DateParsingTest, RegionalFormatsOfLocales) {
+    const TDateTime afternoon = at(2024, 3, 5, 14, 7, 9);
+    const TDateTime night = at(2024, 3, 5, 0, 30, 5);
+    // The C locale's short date names the month, in the language the program runs in.
+    const QString cDate =
+        QStringLiteral("5 %1 2024").arg(QLocale::system().monthName(3, QLocale::ShortFormat));
+    struct Case {
+        const char* locale;
+        QString afternoon; // "c"
+        QString night;     // "c"
+        QString shortTime; // "t" of the afternoon
+        char16_t date, time;
+    } cases[] = {
+        {"C", cDate + u" 14:07:09"_s, cDate + u" 00:30:05"_s, u"14:07:09"_s, u'/', u':'},
+        {"en_US", u"3/5/24 2:07:09 PM"_s, u"3/5/24 12:30:05 AM"_s, u"2:07 PM"_s, u'/', u':'},
+        {"en_GB", u"05/03/2024 14:07:09"_s, u"05/03/2024 00:30:05"_s, u"14:07"_s, u'/', u':'},
+        {"de_DE", u"05.03.24 14:07:09"_s, u"05.03.24 00:30:05"_s, u"14:07"_s, u'.', u':'},
+        {"ru_RU", u"05.03.2024 14:07:09"_s, u"05.03.2024 00:30:05"_s, u"14:07"_s, u'.', u':'},
+        {"fr_CA", u"2024-03-05 14 h 07 min 09 s"_s, u"2024-03-05 00 h 30 min 05 s"_s, u"14 h 07"_s, u'-',
+         u':'},
+        {"ko_KR", u"24. 3. 5. 오후 2시 7분 9초"_s, u"24. 3. 5. 오전 12시 30분 5초"_s, u"오후 2:07"_s, u'.',
+         u':'},
+        {"ar_EG", u"5\u200f/3\u200f/2024 2:07:09 م"_s, u"5\u200f/3\u200f/2024 12:30:05 ص"_s, u"2:07 م"_s,
+         u'/', u':'},
+        // The time zone goes with its brackets; the first punctuation is the separator, the rest text.
+        {"es_ES", u"5/3/24 14:07:09"_s, u"5/3/24 0:30:05"_s, u"14:07"_s, u'/', u':'},
+        {"fr_CH", u"05.03.24 14.07:09 h"_s, u"05.03.24 00.30:05 h"_s, u"14:07"_s, u'.', u'.'},
+        {"fi_FI", u"5.3.2024 14.07.09"_s, u"5.3.2024 0.30.05"_s, u"14.07"_s, u'.', u'.'},
+        {"ja_JP", u"2024/03/05 14時07分09秒"_s, u"2024/03/05 0時30分05秒"_s, u"14:07"_s, u'/', u':'},
+        {"zh_CN", u"2024/3/5 14:07:09"_s, u"2024/3/5 00:30:05"_s, u"14:07"_s, u'/', u':'},
+        {"bg_BG", u"5.03.24 г. 14:07:09 ч."_s, u"5.03.24 г. 0:30:05 ч."_s, u"14:07 ч."_s, u'.', u':'},
+    };
+    for (const Case& c : cases) {
+        FormatSettings() = TFormatSettings::fromLocale(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(formatDateTimeText(QStringLiteral("c"), afternoon), c.afternoon) << c.locale;
+        EXPECT_EQ(formatDateTimeText(QStringLiteral("c"), night), c.night) << c.locale;
+        EXPECT_EQ(formatDateTimeText(QStringLiteral("t"), afternoon), c.shortTime) << c.locale;
+        EXPECT_EQ(FormatSettings().DateSeparator, QChar(c.date)) << c.locale;
+        EXPECT_EQ(FormatSettings().TimeSeparator, QChar(c.time)) << c.locale;
+        // The codes of the card texts keep their meaning in every locale.
+        const QString date(c.date), time(c.time);
+        EXPECT_EQ(formatDateTimeText(QStringLiteral("dd/MM/yy  HH:MM"), afternoon),
+                  u"05"_s + date + u"03"_s + date + u"24  14"_s + time + u"07"_s)
+            << c.locale;
+    }
 }
