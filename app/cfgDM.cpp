@@ -20,6 +20,8 @@ const char* const kConfigSql =
 
 const char* const kTerminalSessionSwitch = "terminal-session";
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 // The text of a settings file: a byte-order mark of UTF-8 or UTF-16 is honoured and dropped, anything
 // else is in the locale's encoding.
 QString decodeSettings(const QByteArray& bytes) {
@@ -118,16 +120,30 @@ void TcfgDMF::saveLocalValues() {
     const QString fileName = getPropertiesFileName();
     QStringEncoder encoder(QStringConverter::System);
     const QByteArray bytes = encoder(FValues.Text());
-    const bool created = !QFile::exists(fileName);
-    // Written aside and moved over the old file, so a failed write leaves the previous file whole.
+    // It holds passwords: a new file is made empty and for its owner only before anything is written, and
+    // the copy that replaces it takes its permissions. An existing one keeps what its owner set.
+    bool created = false;
+    {
+        QFile placeholder(fileName);
+        created = placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly);
+        if (created)
+            placeholder.setPermissions(kOwnerOnly); // whatever the umask took away
+    }
+    // Written aside and moved over the old file, so a failed write leaves the previous file whole. In a
+    // folder where nothing can be created a writable file is written in place.
     QSaveFile file(fileName);
+    file.setDirectWriteFallback(true);
+    const auto fail = [&](const char* what) {
+        const QString reason = file.errorString();
+        if (created)
+            QFile::remove(fileName);
+        throw EFileError(
+            QStringLiteral("Cannot %1 file \"%2\". %3").arg(QLatin1String(what), fileName, reason));
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+        fail("create");
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
-    // It holds passwords: a new file is for its owner only; an existing one keeps what its owner set.
-    if (created)
-        QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        fail("write");
 }
 
 QString TcfgDMF::getCfgValue(const QString& key) {

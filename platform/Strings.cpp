@@ -84,13 +84,39 @@ int TStringList::IndexOf(const QString& line) const {
     return -1;
 }
 
+namespace {
+char16_t asciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+}
+} // namespace
+
 int TStringList::IndexOfName(const QString& name) const {
+    // Every line is visited on every lookup, so its name is compared where it stands and never copied;
+    // most lines are told apart at their first differing code unit, without folding case.
+    const QStringView wanted(name);
     for (int i = 0; i < Count(); ++i) {
-        const QString& line = FLines[i];
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
+        const QStringView line(FLines[i]);
+        const qsizetype limit = qMin(line.size(), wanted.size());
+        qsizetype same = 0;
+        while (same < limit && line[same] == wanted[same] && line[same] != u'=')
+            ++same;
+        if (same < line.size() && line[same] == u'=') {
+            if (same == wanted.size())
+                return i;
             continue;
-        if (sameText(line.left(eq), name))
+        }
+        // Case is folded code unit by code unit: names of different lengths never match.
+        if (CaseSensitive || same == wanted.size() || same == line.size())
+            continue;
+        const char16_t a = line[same].unicode();
+        const char16_t b = wanted[same].unicode();
+        if (a < 0x80 && b < 0x80 && asciiLower(a) != asciiLower(b))
+            continue;
+        const qsizetype eq = line.indexOf(u'=', same);
+        if (eq != wanted.size())
+            continue;
+        const qsizetype from = same > 0 && line[same - 1].isHighSurrogate() ? same - 1 : same;
+        if (line.sliced(from, eq - from).compare(wanted.sliced(from), Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

@@ -9,7 +9,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kLastArchiveNumber = 32000;
@@ -23,16 +27,49 @@ bool existsAs(const QString& name, Kind kind) {
     return kind == Kind::Directory ? info.isDir() : !info.isDir();
 }
 
+// A candidate is taken when an entry of the kind stands there, and whenever a symbolic link does, dangling
+// or not: a link is never followed, replaced or moved onto.
+bool candidateTaken(const QByteArray& candidate, Kind kind) {
+    struct stat st = {};
+    if (::lstat(candidate.constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return true;
+    return kind == Kind::Directory ? S_ISDIR(st.st_mode) : !S_ISDIR(st.st_mode);
+}
+
+// A rename that fails rather than replace an existing name of any kind.
+bool renameNoReplace(const QByteArray& from, const QByteArray& to, Kind kind) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // The file system cannot rename without replacing: a hard link never replaces a name either.
+    if (kind == Kind::File) {
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            return true;
+        }
+        if (errno == EEXIST)
+            return false;
+    }
+    struct stat st = {};
+    if (::lstat(to.constData(), &st) == 0 || errno != ENOENT)
+        return false;
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
 void moveToArchive(const QString& name, Kind kind) {
     if (name.isEmpty() || !existsAs(name, kind))
         return;
     const QString base = name + QStringLiteral("_arch_");
     for (int n = 0; n <= kLastArchiveNumber; ++n) {
-        const QString candidate = base + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
-        if (existsAs(candidate, kind))
+        const QByteArray candidate =
+            QFile::encodeName(base + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')));
+        if (candidateTaken(candidate, kind))
             continue;
         // A failed move (the name was taken meanwhile, or a non-matching entry stands there) is ignored.
-        QDir().rename(name, candidate);
+        renameNoReplace(QFile::encodeName(name), candidate, kind);
         return;
     }
 }

@@ -359,7 +359,8 @@ qint32 TvdkStrUtils::GetTextLen(const QString& text) {
 QString TvdkStrUtils::getBeginPartText(const QString& text, qint32 maxLen) {
     if (maxLen >= text.size())
         return text;
-    return text.left(qMax(maxLen - 3, 0)) + QStringLiteral("...");
+    // Only a maxLen above 3 is reduced: near the smallest 32-bit value the subtraction would wrap round.
+    return text.left(maxLen > 3 ? maxLen - 3 : 0) + QStringLiteral("...");
 }
 
 QString TvdkStrUtils::uppercase(const QString& text) {

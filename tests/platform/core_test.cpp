@@ -34,6 +34,76 @@ TEST(TStringListTest, NameValueRules) {
               QStringList({"a", "b"}));
 }
 
+TEST(TStringListTest, NameLookup) {
+    TStringList l;
+    l.SetText(QStringLiteral("config\nconf=1\nConfiguration=2\n=empty\nÄrger=3\nCONFIG=4\nconfig=5\na=b=c\n"
+                             "\U00010400x=6\nkelvin=7\n"));
+    struct Case {
+        const char* name;
+        int index;
+    } cases[] = {
+        {"config", 5},
+        {"Config", 5},
+        {"conf", 1},
+        {"CONFIGURATION", 2},
+        {"configuratio", -1},
+        {"ärger", 4},
+        {"ÄRGER", 4},
+        {"", 3},
+        {"a", 7},
+        {"a=b", -1},
+        {"missing", -1},
+        {"confi", -1},
+        {"config=", -1},
+        {"\U00010428X", 8},
+        {"\u212Aelvin", 9},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(l.IndexOfName(QString::fromUtf8(c.name)), c.index) << c.name;
+    l.CaseSensitive = true;
+    EXPECT_EQ(l.IndexOfName(QStringLiteral("config")), 6);
+    EXPECT_EQ(l.IndexOfName(QStringLiteral("CONFIG")), 5);
+    EXPECT_EQ(l.IndexOfName(QStringLiteral("ärger")), -1);
+    EXPECT_EQ(l.IndexOfName(QStringLiteral("\U00010428x")), -1);
+    // A line without "=" is never found, not even by its whole text.
+    TStringList bare;
+    bare.Add(QStringLiteral("config"));
+    bare.Add(QString());
+    EXPECT_EQ(bare.IndexOfName(QStringLiteral("config")), -1);
+    EXPECT_EQ(bare.IndexOfName(QString()), -1);
+}
+
+// Every pair of a line and a name agrees with comparing the line's name, cut out, as a whole; a name
+// with "=" is never found.
+TEST(TStringListTest, NameLookupAgreesWithWholeNames) {
+    // The first text is empty; <hi> and <lo> stand for a lone high and low surrogate.
+    QStringList texts =
+        QString::fromUtf8(
+            "|=|k|K|k=|K=|ke|key|KEY|kEy=|key==|key=v|keys=v|ke=y|\u212Aey=1|\u017F=1|s=1|S|\u00E4=1|\u00C4|"
+            "\U00010400=1|\U00010428|\U00010400\U00010401=|\U00010428\U00010429|\U00010400a=|\U00010428A|<hi>"
+            "=|<hi>|<lo>=|a<hi>=|a<hi>|\u0130=|i|I|\u03A3=|\u03C3|\u03C2")
+            .split(u'|');
+    for (QString& text : texts)
+        text.replace(QStringLiteral("<hi>"), QChar(0xD801)).replace(QStringLiteral("<lo>"), QChar(0xDC00));
+    for (const bool caseSensitive : {false, true}) {
+        TStringList l;
+        l.CaseSensitive = caseSensitive;
+        for (const QString& text : texts) {
+            l.Clear();
+            l.Add(text);
+            const qsizetype eq = text.indexOf(u'=');
+            for (const QString& name : texts) {
+                const bool expected =
+                    eq >= 0 &&
+                    text.left(eq).compare(name, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+                EXPECT_EQ(l.IndexOfName(name), expected ? 0 : -1)
+                    << "line " << text.toStdString() << " name " << name.toStdString() << " case "
+                    << caseSensitive;
+            }
+        }
+    }
+}
+
 TEST(StrToIntTest, StrictWholeNumbers) {
     EXPECT_EQ(StrToInt(QStringLiteral("42")), 42);
     EXPECT_EQ(StrToInt(QStringLiteral("-2147483648")), INT32_MIN);

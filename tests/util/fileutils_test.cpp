@@ -22,6 +22,15 @@ protected:
     bool isFile(const QString& name) const { return QFileInfo(path(name)).isFile(); }
     bool isDir(const QString& name) const { return QFileInfo(path(name)).isDir(); }
     QString dir() const { return FDir.path(); }
+    static void writeFile(const QString& name, const QByteArray& bytes) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    static QByteArray readFile(const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
 
     QTemporaryDir FDir;
 };
@@ -130,6 +139,33 @@ TEST_F(FileUtilsTest, RenameFileArchivingTakesTheFirstFreeNumber) {
     touch("error.log");
     TvdkFileUtils::renameFileArchiving(path("error.log"));
     EXPECT_TRUE(isFile("error.log_arch_00003"));
+}
+
+TEST_F(FileUtilsTest, RenameArchivingNeverGoesThroughALink) {
+    QTemporaryDir elsewhere;
+    const QString missing = elsewhere.filePath(QStringLiteral("missing"));
+    const QString existing = elsewhere.filePath(QStringLiteral("existing"));
+    writeFile(existing, "theirs");
+    writeFile(path("error.log"), "entry\r\n");
+    ASSERT_TRUE(QFile::link(missing, path("error.log_arch_00000")));
+    ASSERT_TRUE(QFile::link(existing, path("error.log_arch_00001")));
+    TvdkFileUtils::renameFileArchiving(path("error.log"));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(readFile(existing), "theirs");
+    EXPECT_EQ(QFileInfo(path("error.log_arch_00000")).symLinkTarget(), missing);
+    EXPECT_EQ(QFileInfo(path("error.log_arch_00001")).symLinkTarget(), existing);
+    EXPECT_FALSE(QFileInfo(path("error.log")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(path("error.log")));
+    EXPECT_FALSE(QFileInfo(path("error.log_arch_00002")).isSymLink());
+    EXPECT_EQ(readFile(path("error.log_arch_00002")), "entry\r\n");
+
+    // A folder passes links by as well.
+    mkdir("logs");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("gone")), path("logs_arch_00000")));
+    TvdkFileUtils::renameArchiving(path("logs"));
+    EXPECT_TRUE(QFileInfo(path("logs_arch_00000")).isSymLink());
+    EXPECT_TRUE(isDir("logs_arch_00001"));
+    EXPECT_FALSE(QFileInfo::exists(path("logs")));
 }
 
 TEST_F(FileUtilsTest, RenameArchivingLeavesWhatItMustNotMove) {

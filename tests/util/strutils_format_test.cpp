@@ -5,6 +5,7 @@
 #include "FormatSettings.h"
 #include "SavedRegionalSettings.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -201,8 +202,26 @@ TEST(LayoutTest, TextLengthAndCutting) {
         int maxLen;
         const char* expected;
     } cases[] = {
-        {"abcdefgh", 5, "ab..."}, {"abc", 3, "abc"},   {"abcd", 2, "..."},     {"abcd", 0, "..."},
-        {"abcd", 4, "abcd"},      {"abcd", -5, "..."}, {"abcdefgh", 3, "..."}, {"abcdefgh", 4, "a..."},
+        {"abcdefgh", 5, "ab..."},
+        {"abc", 3, "abc"},
+        {"abcd", 2, "..."},
+        {"abcd", 0, "..."},
+        {"abcd", 4, "abcd"},
+        {"abcd", -5, "..."},
+        {"abcdefgh", 3, "..."},
+        {"abcdefgh", 4, "a..."},
+        // At the ends of the 32-bit range nothing wraps round.
+        {"abcd", INT_MIN, "..."},
+        {"abcd", INT_MIN + 1, "..."},
+        {"abcd", INT_MIN + 2, "..."},
+        {"abcd", INT_MIN + 3, "..."},
+        {"abcd", -1, "..."},
+        {"abcd", 1, "..."},
+        {"abcd", 3, "..."},
+        {"abcd", INT_MAX, "abcd"},
+        {"", INT_MIN, "..."},
+        {"", -1, "..."},
+        {"", 0, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TvdkStrUtils::getBeginPartText(QString::fromLatin1(c.text), c.maxLen),

@@ -1,0 +1,168 @@
+// labels: util
+// How the settings file is written: owner-only from the start, replaced whole, written in place only when
+// its folder allows nothing else. No database is needed.
+#include "cfgDM.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <chrono>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The files that arrived under the watched name: their mode and size at that moment.
+struct Arrival {
+    mode_t mode;
+    off_t size;
+};
+struct ArrivalWatch {
+    QByteArray target;
+    std::vector<Arrival> arrivals;
+};
+ArrivalWatch g_watch;
+
+// Runs the real call and notes the file when it arrived under the watched name.
+template <typename Call> int watched(const char* from, const char* to, Call call) {
+    struct stat st = {};
+    const bool watching = !g_watch.target.isEmpty() && g_watch.target == to && ::stat(from, &st) == 0;
+    const int result = call();
+    if (watching && result == 0)
+        g_watch.arrivals.push_back({mode_t(st.st_mode & 07777), st.st_size});
+    return result;
+}
+} // namespace
+
+// Qt puts a finished file under its name by rename() or, for a file made without a name, by linkat().
+extern "C" int rename(const char* from, const char* to) {
+    using Rename = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    return watched(from, to, [&] { return real(from, to); });
+}
+
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    using Linkat = int (*)(int, const char*, int, const char*, int);
+    static const auto real = reinterpret_cast<Linkat>(dlsym(RTLD_NEXT, "linkat"));
+    if (fromDir != AT_FDCWD || toDir != AT_FDCWD)
+        return real(fromDir, from, toDir, to, flags);
+    return watched(from, to, [&] { return real(fromDir, from, toDir, to, flags); });
+}
+
+namespace {
+
+class CfgFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("Ordevo.properties"));
+    std::unique_ptr<TcfgDMF> cfg = std::make_unique<TcfgDMF>(path, QStringList{QStringLiteral("-none")});
+
+    void TearDown() override { g_watch = ArrivalWatch(); }
+
+    void writeFile(const QByteArray& bytes) const {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    QByteArray readFile() const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    ino_t inode() const {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+    QStringList entries() const {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(CfgFileTest, ANewFileIsOwnerOnlyBeforeItHoldsAnything) {
+    const mode_t savedMask = ::umask(022);
+    g_watch.target = QFile::encodeName(path);
+    TcfgDMF::setCfgValue(QStringLiteral("settings.password"), QStringLiteral("secret"));
+    ::umask(savedMask);
+    EXPECT_EQ(readFile(), QByteArray("settings.password=secret\r\n"));
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_EQ(g_watch.arrivals.size(), 1u) << "the file was not put in place by rename() or linkat()";
+    EXPECT_EQ(g_watch.arrivals[0].mode, mode_t(0600));
+    EXPECT_EQ(g_watch.arrivals[0].size, off_t(26));
+}
+
+TEST_F(CfgFileTest, AnExistingFileIsReplacedWholeAndKeepsItsPermissions) {
+    writeFile("alias=main\r\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const ino_t before = inode();
+    TcfgDMF::setCfgValue(QStringLiteral("config"), QStringLiteral("srv"));
+    EXPECT_EQ(readFile(), QByteArray("alias=main\r\nconfig=srv\r\n"));
+    EXPECT_NE(inode(), before); // a new file took the old one's place
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                  QFileDevice::ReadOther);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Ordevo.properties")});
+}
+
+// The save runs in a child process that cannot write the folder: as root it becomes the unprivileged user
+// "nobody" (65534), who owns the file but not the right to create anything beside it.
+TEST_F(CfgFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    constexpr uid_t kNobody = 65534;
+    constexpr int kSkip = 77;
+    writeFile("alias=main\r\n");
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray file = QFile::encodeName(path);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(folder.constData(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(file.constData(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    const ino_t before = inode();
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(kSkip);
+        if (::access(folder.constData(), W_OK) == 0)
+            ::_exit(kSkip);
+        try {
+            TcfgDMF::setCfgValue(QStringLiteral("config"), QStringLiteral("srv"));
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::chmod(folder.constData(), 0700);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kSkip)
+        GTEST_SKIP() << "no user here to whom the folder is read-only";
+    ASSERT_TRUE(WIFEXITED(status)) << "the saving process did not end";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save raised";
+    EXPECT_EQ(readFile(), QByteArray("alias=main\r\nconfig=srv\r\n"));
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Ordevo.properties")});
+}
+
+} // namespace
