@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "Clock.h"
+#include "DefaultPort.h"
 #include "Sound.h"
 #include "TestServer.h"
 #include "TicketSession.h"
@@ -248,6 +249,7 @@ private:
 
 // Runs the body of a benchmark program; an exception is printed and gives exit code 2.
 inline int runMain(int argc, char** argv, const std::function<int(const QStringList&)>& body) {
+    DefaultPort::instance();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: installs what is missing, builds, runs CTest (the tests start their own
-# private Firebird server on loopback). Options: --sanitize (AddressSanitizer, UndefinedBehaviorSanitizer
-# and LeakSanitizer, in build-asan/); any further arguments go to ctest (for example -L db).
+# private Firebird server on loopback and make the client's default port their own). Options: --sanitize
+# (AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, in build-asan/); any further arguments
+# go to ctest (for example -L db).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 "scripts/install-deps.sh"

@@ -1,4 +1,5 @@
 // labels: db gui
+#include "DefaultPort.h"
 #include "EditConfigDatabase.h"
 #include "ModalScript.h"
 #include "TestServer.h"
@@ -91,6 +92,10 @@ TEST_F(EditConfigDatabaseTest, AnEmptyHostIsRefusedAndBlanksAreStoredAsTyped) {
     ASSERT_EQ(script.messages.size(), 2);
     EXPECT_EQ(script.messages[0], QStringLiteral("No host name entered!"));
     EXPECT_EQ(config(), QStringLiteral("   "));
+    // The blank host is tried as typed, which the client takes for its default port.
+    EXPECT_EQ(
+        DefaultPort::instance().takeAttempts(),
+        (QList<DefaultPort::Attempt>{{QStringLiteral(":config"), TestServer::instance().configUser()}}));
 }
 
 TEST_F(EditConfigDatabaseTest, CancelledBeforeStartIsTheSilentAbortAndStoresNothing) {

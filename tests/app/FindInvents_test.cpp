@@ -1,10 +1,12 @@
 // labels: gui db
 // The production point chooser on a point-of-sale database of the test server.
 #include "Application.h"
+#include "DefaultPort.h"
 #include "FindInvents.h"
 #include "Ink.h"
 #include "ModalScript.h"
 #include "SessionTest.h"
+#include "TestServer.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
 #include "cxTreeList.h"
@@ -204,6 +206,9 @@ TEST_F(FindInventsTest, DatabaseErrorShowsNoDialog) {
     });
     EXPECT_THROW(TFindInventsF::execute(), Exception);
     EXPECT_EQ(opened, 0);
+    // Without a connection string the open goes to the client's default port.
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(),
+              (QList<DefaultPort::Attempt>{{QString(), TestServer::instance().posUser()}}));
 }
 
 } // namespace

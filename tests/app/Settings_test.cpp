@@ -1,11 +1,13 @@
 // labels: gui db
 // The settings menu and its password prompt, driven by keys and clicks as a user would.
 #include "Application.h"
+#include "DefaultPort.h"
 #include "DialogLook.h"
 #include "Ink.h"
 #include "ModalScript.h"
 #include "SessionTest.h"
 #include "Settings.h"
+#include "TestServer.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
 #include "getDatabase.h"
@@ -297,6 +299,9 @@ TEST_F(SettingsDbTest, ErrorOfASettingDialogKeepsTheMenuOpen) {
     EXPECT_TRUE(menuStillOpen);
     EXPECT_FALSE(bexit);
     EXPECT_EQ(FErrors.size(), 1) << FErrors.join(u';').toStdString();
+    // Without a connection string the open goes to the client's default port.
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(),
+              (QList<DefaultPort::Attempt>{{QString(), TestServer::instance().posUser()}}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // labels: db gui
 #include "Application.h"
 #include "ConfigBuilder.h"
+#include "DefaultPort.h"
 #include "EditConfigDatabase.h"
 #include "FindInvents.h"
 #include "ModalScript.h"
@@ -131,6 +132,9 @@ TEST_F(StartupTest, AStartFailureIsAMessageBoxAndExitCodeOne) {
     ASSERT_EQ(script.messages.size(), 1);
     EXPECT_FALSE(script.messages[0].isEmpty());
     EXPECT_EQ(script.unexpected, 0);
+    // Without a connection string the open goes to the client's default port.
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(),
+              (QList<DefaultPort::Attempt>{{QString(), TestServer::instance().posUser()}}));
 }
 
 TEST_F(StartupTest, OnceStartedTheDialogsNoLongerOpenByThemselves) {
@@ -155,6 +159,9 @@ TEST_F(StartupTest, OnceStartedTheDialogsNoLongerOpenByThemselves) {
     // The reconnect tests it again (a second error), then fails on the empty server.
     EXPECT_THROW(TcfgDMF::getRemoteCfgValue(QStringLiteral("db.system.user")), EFIBError);
     EXPECT_EQ(handled.size(), 2);
+    EXPECT_EQ(
+        DefaultPort::instance().takeAttempts(),
+        (QList<DefaultPort::Attempt>{{QStringLiteral(":config"), TestServer::instance().configUser()}}));
 
     // A missing server: no dialog, no error, empty.
     TcfgDMF::setCfgValue(QStringLiteral("config"), QString());

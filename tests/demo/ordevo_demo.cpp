@@ -3,6 +3,7 @@
 // New tickets keep arriving while the program runs. Options: --folder DIR (where the program copy, its
 // settings and its log live; default ./demo-run), --quit-after SECONDS.
 #include "ConfigBuilder.h"
+#include "DefaultPort.h"
 #include "PosBuilder.h"
 #include "TestServer.h"
 
@@ -139,6 +140,7 @@ void seed(PosBuilder& b, const Menu& m) {
 } // namespace
 
 int main(int argc, char** argv) {
+    DefaultPort::instance(); // for the program it starts too
     QCoreApplication app(argc, argv);
     QString folder = QDir::current().filePath(QStringLiteral("demo-run"));
     int quitAfter = 0;

@@ -18,6 +18,19 @@ void pause(int ms) {
 }
 } // namespace
 
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        if (condition())
+            return true;
+        if (t.elapsed() >= timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        pause(100);
+    }
+}
+
 Desktop::Desktop() {
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int n = 300 + int(QRandomGenerator::global()->bounded(600));
@@ -31,11 +44,12 @@ Desktop::Desktop() {
                       QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!FXvfb->waitForStarted(5000))
             throw Exception(QStringLiteral("Xvfb does not start"));
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-               FXvfb->state() == QProcess::Running)
-            pause(50);
+        waitUntil(
+            [&] {
+                return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+                       FXvfb->state() != QProcess::Running;
+            },
+            10000);
         if (FXvfb->state() == QProcess::Running)
             return;
     }
@@ -62,26 +76,51 @@ QString Desktop::run(const QString& program, const QStringList& args, int timeou
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
-qulonglong Desktop::waitForWindow(const QString& titlePattern, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QString out =
-            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--name"), titlePattern});
-        const QStringList ids = out.split(u'\n', Qt::SkipEmptyParts);
-        if (!ids.isEmpty())
-            return ids.last().toULongLong();
-        pause(200);
-    }
-    return 0;
-}
-
-bool Desktop::windowExists(const QString& titlePattern) {
+QList<qulonglong> Desktop::windows(const QString& titlePattern) {
     const QString out =
         run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                         QStringLiteral("--name"), titlePattern});
-    return !out.trimmed().isEmpty();
+    QList<qulonglong> ids;
+    for (const QString& id : out.split(u'\n', Qt::SkipEmptyParts))
+        ids << id.toULongLong();
+    return ids;
+}
+
+qulonglong Desktop::waitForWindow(const QString& titlePattern, int timeoutMs) {
+    qulonglong id = 0;
+    waitUntil(
+        [&] {
+            const QList<qulonglong> ids = windows(titlePattern);
+            id = ids.isEmpty() ? 0 : ids.last();
+            return id != 0;
+        },
+        timeoutMs);
+    return id;
+}
+
+bool Desktop::windowExists(const QString& titlePattern) {
+    return !windows(titlePattern).isEmpty();
+}
+
+qulonglong Desktop::focusedWindow() {
+    // Without a focused window the server answers with PointerRoot, and xdotool fails.
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
+}
+
+qulonglong Desktop::waitForFocus(const QString& titlePattern, int timeoutMs) {
+    qulonglong id = 0;
+    waitUntil(
+        [&] {
+            const qulonglong focused = focusedWindow();
+            id = focused != 0 && windows(titlePattern).contains(focused) ? focused : 0;
+            return id != 0;
+        },
+        timeoutMs);
+    return id;
+}
+
+bool Desktop::waitForNoWindow(const QString& titlePattern, int timeoutMs) {
+    return waitUntil([&] { return !windowExists(titlePattern); }, timeoutMs);
 }
 
 void Desktop::key(const QString& name) {
@@ -107,6 +146,17 @@ QImage Desktop::screenshot() {
     QImage img;
     img.loadFromData(p.readAllStandardOutput(), "PNG");
     return img.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Desktop::waitForScreenshot(const std::function<bool(const QImage&)>& condition, int timeoutMs) {
+    QImage shot;
+    waitUntil(
+        [&] {
+            shot = screenshot();
+            return condition(shot);
+        },
+        timeoutMs);
+    return shot;
 }
 
 OrdevoProcess::OrdevoProcess(const Desktop& desktop) : FDisplay(desktop.display()) {

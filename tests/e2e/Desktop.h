@@ -4,7 +4,12 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+// Checks the condition until it holds, every tenth of a second with this process's events handled in
+// between; false when the time ran out first. Waits on the program take this in place of fixed pauses.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 
 // A virtual X display of the test's own (Xvfb), with key presses (xdotool) and screenshots (ImageMagick).
 class Desktop {
@@ -16,12 +21,22 @@ public:
     // Waits until a visible window whose title matches the pattern exists; its id, or 0.
     qulonglong waitForWindow(const QString& titlePattern, int timeoutMs = 20000);
     bool windowExists(const QString& titlePattern);
+    // Waits until a visible window whose title matches has the keyboard focus, so that keys go to it;
+    // its id, or 0.
+    qulonglong waitForFocus(const QString& titlePattern, int timeoutMs = 20000);
+    // Waits until no visible window's title matches.
+    bool waitForNoWindow(const QString& titlePattern, int timeoutMs = 20000);
+    // The window that has the keyboard focus, or 0.
+    qulonglong focusedWindow();
     // xdotool key names ("1", "F2", "Escape", "Return").
     void key(const QString& name);
     void type(const QString& text);
     QImage screenshot();
+    // Takes screenshots until one satisfies the condition or the time runs out; the last one taken.
+    QImage waitForScreenshot(const std::function<bool(const QImage&)>& condition, int timeoutMs = 20000);
 
 private:
+    QList<qulonglong> windows(const QString& titlePattern);
     QString run(const QString& program, const QStringList& args, int timeoutMs = 15000);
     QString FDisplay;
     std::unique_ptr<QProcess> FXvfb;

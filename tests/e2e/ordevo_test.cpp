@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -18,13 +19,10 @@ namespace {
 const QRgb kNewTicket = qRgb(255, 213, 213);
 const QRgb kFocused = qRgb(0, 255, 0);
 
-void pause(int ms) {
-    QThread::msleep(static_cast<unsigned long>(ms));
-}
-
-// A reload runs every five seconds; seven covers one whatever the phase.
-void waitForReload() {
-    pause(7000);
+// A reload runs every five seconds; seven covers one whatever the phase. Only for what no screenshot,
+// window or file shows (that something does not happen): everything else is waited for with waitUntil.
+[[maybe_unused]] void waitForReload() {
+    QThread::msleep(7000);
 }
 
 class OrdevoE2E : public ::testing::Test {
@@ -74,11 +72,29 @@ protected:
     void startAndWaitForMainWindow() {
         ordevo->writeSettings(settings());
         ordevo->start();
-        ASSERT_NE(desktop->waitForWindow(QStringLiteral("^Ordevo$")), 0u) << "no main window";
-        pause(1500);
+        ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "no main window";
     }
 
     int cards() { return countCards(desktop->screenshot()); }
+    // The number of cards once the board shows `expected` of them, or when the time is up.
+    int cardsWhen(int expected) {
+        return countCards(desktop->waitForScreenshot(
+            [expected](const QImage& shot) { return countCards(shot) == expected; }));
+    }
+    int logErrors() const { return int(ordevo->readLog().count(QStringLiteral("[error]: "))); }
+    bool completed(const QList<int>& lines) const {
+        return std::all_of(lines.begin(), lines.end(),
+                           [this](int line) { return db->completeRowCount(line) == 1; });
+    }
+    // Opens the editor of the card with the given number, completes every line, closes it.
+    void completeAllOnCard(const QString& number, const QList<int>& lines) {
+        desktop->type(number);
+        ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Edit Bon$")), 0u) << "no editor";
+        desktop->key(QStringLiteral("F2")); // Complete All (F2)
+        EXPECT_TRUE(waitUntil([&] { return completed(lines); }));
+        desktop->key(QStringLiteral("Escape"));
+        EXPECT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "the keyboard is not back";
+    }
 
     QString dsn;
     std::unique_ptr<PosBuilder> db;
@@ -92,36 +108,29 @@ TEST_F(OrdevoE2E, CookAcknowledgesOpensAndCompletesATicket) {
     ticket(15, 2);
     ticket(10, 1);
     startAndWaitForMainWindow();
-    EXPECT_EQ(cards(), 3);
+    EXPECT_EQ(cardsWhen(3), 3);
     // The first load acknowledged what it read: nothing is new.
     EXPECT_EQ(countColour(desktop->screenshot(), kNewTicket), 0);
 
     const auto [fresh, lines] = ticket(0, 2);
-    waitForReload();
-    QImage shot = desktop->screenshot();
+    QImage shot = desktop->waitForScreenshot(
+        [](const QImage& s) { return countCards(s) == 4 && countColour(s, kNewTicket) > 0; });
     EXPECT_EQ(countCards(shot), 4);
     EXPECT_GT(countColour(shot, kNewTicket), 0) << "the new ticket is not shown as new";
 
     desktop->type(QStringLiteral("4")); // first touch: acknowledged and focused
-    pause(1200);
-    shot = desktop->screenshot();
+    shot = desktop->waitForScreenshot(
+        [](const QImage& s) { return countColour(s, kNewTicket) == 0 && countColour(s, kFocused) > 0; });
     EXPECT_EQ(countColour(shot, kNewTicket), 0);
     EXPECT_GT(countColour(shot, kFocused), 0);
 
-    desktop->type(QStringLiteral("4")); // second touch: the editor
-    pause(1500);
-    desktop->key(QStringLiteral("F2")); // Complete All (F2)
-    pause(1000);
-    desktop->key(QStringLiteral("Escape"));
-    pause(1000);
+    completeAllOnCard(QStringLiteral("4"), lines); // second touch: the editor
     for (int line : lines)
         EXPECT_EQ(db->completeRowCount(line), 1) << "line " << line;
 
-    waitForReload();
-    EXPECT_EQ(cards(), 3) << "a complete ticket stays in the monitor view";
+    EXPECT_EQ(cardsWhen(3), 3) << "a complete ticket stays in the monitor view";
     desktop->key(QStringLiteral("F3"));
-    pause(2500);
-    shot = desktop->screenshot();
+    shot = desktop->waitForScreenshot([](const QImage& s) { return countCards(s) == 4; });
     shot.save(QStringLiteral("/tmp/e2e-history.png"));
     EXPECT_EQ(countCards(shot), 4) << "the history view shows complete tickets too";
     EXPECT_TRUE(ordevo->running());
@@ -132,54 +141,47 @@ TEST_F(OrdevoE2E, SurvivesTheServerGoingAwayAndACutConnection) {
     const auto [first, lines] = ticket(12, 2);
     ticket(5, 1);
     startAndWaitForMainWindow();
-    ASSERT_EQ(cards(), 2);
+    ASSERT_EQ(cardsWhen(2), 2);
 
     // A completion written before the faults stays written.
-    desktop->type(QStringLiteral("1"));
-    pause(1500);
-    desktop->key(QStringLiteral("F2"));
-    pause(1000);
-    desktop->key(QStringLiteral("Escape"));
-    pause(500);
+    completeAllOnCard(QStringLiteral("1"), lines);
 
     TestServer::instance().stop();
-    waitForReload();
+    EXPECT_TRUE(waitUntil([&] { return logErrors() > 0; })) << "the failure is not logged";
     EXPECT_TRUE(ordevo->running());
-    EXPECT_TRUE(ordevo->readLog().contains(QStringLiteral("[error]: "))) << "the failure is not logged";
-    EXPECT_EQ(cards(), 0) << "a failed load leaves an empty board";
+    EXPECT_EQ(cardsWhen(0), 0) << "a failed load leaves an empty board";
 
     TestServer::instance().start();
-    waitForReload();
-    EXPECT_EQ(cards(), 1) << "the cards do not come back after the server returns";
+    EXPECT_EQ(cardsWhen(1), 1) << "the cards do not come back after the server returns";
+    // A builder of its own makes its default rows anew: a later ticket takes those of this one.
+    const PosTicket late{.invent = grill, .object = db->defaultObject(), .waiter = db->defaultWaiter()};
     db = std::make_unique<PosBuilder>(dsn); // the builder's own connection went with the server
     for (int line : lines)
         EXPECT_EQ(db->completeRowCount(line), 1);
 
-    const int entries = int(ordevo->readLog().count(QStringLiteral("[error]: ")));
+    const int entries = logErrors();
     TestServer::instance().exec(dsn, QStringLiteral("delete from mon$attachments where mon$user = '%1'")
                                          .arg(TestServer::instance().posUser().toUpper()));
-    waitForReload();
-    EXPECT_EQ(cards(), 1);
-    EXPECT_EQ(int(ordevo->readLog().count(QStringLiteral("[error]: "))), entries)
-        << "a cut connection is reported instead of silently reopened";
+    db->line(db->ticket(late), burger); // its card shows that a reload went through after the cut
+    EXPECT_EQ(cardsWhen(2), 2);
+    EXPECT_EQ(logErrors(), entries) << "a cut connection is reported instead of silently reopened";
     EXPECT_TRUE(ordevo->running());
 }
 
 TEST_F(OrdevoE2E, SettingsChangedThroughTheMenuKeepTheFileWhole) {
     ticket(8, 1);
     startAndWaitForMainWindow();
-    ASSERT_EQ(cards(), 1);
+    ASSERT_EQ(cardsWhen(1), 1);
     desktop->key(QStringLiteral("F8")); // the settings menu
-    pause(1000);
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Settings$")), 0u);
     desktop->key(QStringLiteral("F5")); // Functional Settings (F5): the password first
-    pause(1000);
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Enter Password$")), 0u);
     desktop->type(QStringLiteral("ZUQ"));
     desktop->key(QStringLiteral("Return"));
-    pause(1500);
-    desktop->key(QStringLiteral("Return")); // OK in the functional settings: every value is written
-    pause(1000);
-    desktop->key(QStringLiteral("Escape")); // close the menu: everything is read again
-    waitForReload();
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Functional Settings$")), 0u);
+    // OK in the functional settings: every value is written, the menu closes, everything is read again.
+    desktop->key(QStringLiteral("Return"));
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u);
 
     const QString text = ordevo->readSettings();
     for (const QString& line : settings().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
@@ -188,12 +190,13 @@ TEST_F(OrdevoE2E, SettingsChangedThroughTheMenuKeepTheFileWhole) {
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
     EXPECT_EQ(QDir(ordevo->folder()).entryList(QDir::Files).size(), 2) << "a stray file beside the settings";
     EXPECT_TRUE(ordevo->running());
-    EXPECT_EQ(cards(), 1);
+    EXPECT_EQ(cardsWhen(1), 1);
 }
 
 TEST_F(OrdevoE2E, ClosesOnTheTerminationSignal) {
     ticket(2, 1);
     startAndWaitForMainWindow();
+    ASSERT_EQ(cardsWhen(1), 1);
     ordevo->terminate();
     EXPECT_EQ(ordevo->waitForExit(10000), 0);
 }
@@ -202,8 +205,7 @@ TEST_F(OrdevoE2E, RefusesADatabaseBelowPatch49) {
     db->setPatchVersion(QStringLiteral("48"));
     ordevo->writeSettings(settings());
     ordevo->start();
-    ASSERT_NE(desktop->waitForWindow(QStringLiteral("^Ordevo$")), 0u) << "no message box";
-    pause(500);
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "no message box";
     desktop->key(QStringLiteral("Return"));
     EXPECT_EQ(ordevo->waitForExit(), 1);
 }
@@ -213,8 +215,7 @@ TEST_F(OrdevoE2E, GarbageInTheSettingsFileAsksForTheServerAndKeepsTheFile) {
     ordevo->writeSettings(garbage);
     const QString before = ordevo->readSettings();
     ordevo->start();
-    ASSERT_NE(desktop->waitForWindow(QStringLiteral(".*")), 0u);
-    pause(1500);
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Config Database$")), 0u);
     EXPECT_TRUE(ordevo->running());
     desktop->key(QStringLiteral("Escape")); // cancel the configuration server dialog
     EXPECT_EQ(ordevo->waitForExit(), 1);
@@ -224,8 +225,7 @@ TEST_F(OrdevoE2E, GarbageInTheSettingsFileAsksForTheServerAndKeepsTheFile) {
 TEST_F(OrdevoE2E, AnUnreadableSettingsFileEndsWithAMessage) {
     QDir().mkpath(ordevo->settingsFile()); // a folder where the file should be
     ordevo->start();
-    ASSERT_NE(desktop->waitForWindow(QStringLiteral("^Ordevo$")), 0u) << "no message box";
-    pause(500);
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "no message box";
     desktop->key(QStringLiteral("Return"));
     EXPECT_EQ(ordevo->waitForExit(), 1);
 }
@@ -234,13 +234,14 @@ TEST_F(OrdevoE2E, KeepsRunningWhenTheLogCannotBeWritten) {
     ticket(3, 1);
     QDir().mkpath(ordevo->logFile()); // the log cannot be opened as a file
     startAndWaitForMainWindow();
+    ASSERT_EQ(cardsWhen(1), 1);
     TestServer::instance().stop();
-    waitForReload();
+    const QImage shot =
+        desktop->waitForScreenshot([](const QImage& s) { return countColour(s, qRgb(255, 0, 0), 900) > 0; });
     EXPECT_TRUE(ordevo->running());
-    EXPECT_GT(countColour(desktop->screenshot(), qRgb(255, 0, 0), 900), 0) << "no error bar";
+    EXPECT_GT(countColour(shot, qRgb(255, 0, 0), 900), 0) << "no error bar";
     TestServer::instance().start();
-    waitForReload();
-    EXPECT_EQ(cards(), 1);
+    EXPECT_EQ(cardsWhen(1), 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // labels: db
 #include "ConfigBuilder.h"
+#include "DefaultPort.h"
 #include "FIB.h"
 #include "PosBuilder.h"
 #include "TestServer.h"
@@ -566,15 +567,39 @@ TEST(PosBuilderTest, FillsDefaultsForWhatATestLeavesOut) {
 }
 
 TEST(FibServerTest, APathWithoutHostNeverOpensTheFileDirectly) {
-    // The file exists, but only a server may open it: the default local server is not running here.
+    // The file exists, but only a server may open it: the open goes to the client's default port, here the
+    // test's own, where no server answers.
     const QString pos = TestServer::instance().createPosDatabase();
     TpFIBDatabase db;
     db.DatabaseName = pos.section(QLatin1Char(':'), 1);
     db.UserName = TestServer::instance().sysdbaUser();
     db.Password = TestServer::instance().sysdbaPassword();
-    const QString e = errorOf([&] { db.Open(); });
+    EXPECT_NE(errorOf([&] { db.Open(); }), QString());
     EXPECT_FALSE(db.Connected());
-    EXPECT_TRUE(e.contains(QLatin1String("network request"))) << e.toStdString();
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(),
+              (QList<DefaultPort::Attempt>{{db.DatabaseName, db.UserName}}));
+}
+
+TEST(FibServerTest, ConnectionStringsWithoutAPortGoToTheTestsOwnDefaultPort) {
+    TestServer& server = TestServer::instance();
+    for (const QString& name : {QStringLiteral("config"), QStringLiteral("localhost:config"),
+                                QStringLiteral("127.0.0.1:config"), server.configConnectionString()}) {
+        SCOPED_TRACE(name.toStdString());
+        TpFIBDatabase db;
+        db.DatabaseName = name;
+        db.UserName = server.configUser();
+        db.Password = server.configPassword();
+        const bool hasPort = name == server.configConnectionString();
+        EXPECT_EQ(errorOf([&] { db.Open(); }).isEmpty(), hasPort);
+        const QList<DefaultPort::Attempt> attempts = DefaultPort::instance().takeAttempts();
+        ASSERT_EQ(attempts.size(), hasPort ? 0 : 1);
+        if (!hasPort) {
+            // The client makes a name without a host a full path before it sends it.
+            EXPECT_TRUE(attempts[0].database.endsWith(QLatin1String("config")))
+                << attempts[0].text().toStdString();
+            EXPECT_EQ(attempts[0].user, server.configUser());
+        }
+    }
 }
 
 TEST(FibServerTest, ExecRunsStatementListsAndScriptsWithBodies) {

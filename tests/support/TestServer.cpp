@@ -1,7 +1,9 @@
 #include "TestServer.h"
 
+#include "DefaultPort.h"
 #include "Exceptions.h"
 #include "FIB.h"
+#include "PrivatePort.h"
 #include "SqlRun.h"
 
 #include <QDir>
@@ -11,17 +13,12 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/file.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -36,9 +33,6 @@ const char* const kIsql = "/usr/bin/isql-fb";
 const char* const kGfix = "/usr/bin/gfix";
 const char* const kSecurityDb = "/var/lib/firebird/3.0/system/security3.fdb";
 const char* const kFirebirdLib = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
-const char* const kPortLockDir = "/tmp/ordevo-fb-ports";
-const int kFirstPort = 21000;
-const int kPortCount = 11000; // below the kernel's ephemeral range
 
 [[noreturn]] void fail(const QString& what) {
     throw Exception(QStringLiteral("Test server: ") + what);
@@ -71,34 +65,6 @@ void removeStaleFolders() {
     }
 }
 
-bool portBindable(int port) {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return false;
-    int one = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return ok;
-}
-
-bool portAnswers(int port) {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return ok;
-}
-
 QString readFileText(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -124,6 +90,7 @@ TestServer& TestServer::instance() {
 }
 
 TestServer::TestServer() {
+    DefaultPort::instance();
     removeStaleFolders();
     const QByteArray tmpl = QStringLiteral("/tmp/ordevo-fb-%1-XXXXXX").arg(getpid()).toLocal8Bit();
     std::vector<char> buf(tmpl.begin(), tmpl.end());
@@ -148,33 +115,14 @@ TestServer::TestServer() {
 
 TestServer::~TestServer() {
     stop();
-    if (FPortLock >= 0)
-        close(FPortLock);
     if (qEnvironmentVariableIsEmpty("ORDEVO_KEEP_TEST_SERVER"))
         QDir(FFolder).removeRecursively();
 }
 
 void TestServer::prepareFolder() {
-    // A port of the run's own: a lock file per port keeps parallel test programs apart.
-    mkdir(kPortLockDir, 0777);
-    chmod(kPortLockDir, 0777);
-    const int offset = static_cast<int>(QRandomGenerator::system()->bounded(kPortCount));
-    for (int i = 0; i < kPortCount && FPort == 0; ++i) {
-        const int port = kFirstPort + (offset + i) % kPortCount;
-        const QByteArray lockPath =
-            QStringLiteral("%1/%2.lock").arg(QLatin1String(kPortLockDir)).arg(port).toLocal8Bit();
-        const int fd = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && portBindable(port)) {
-            FPort = port;
-            FPortLock = fd;
-        } else {
-            close(fd);
-        }
-    }
-    if (FPort == 0)
-        fail(QStringLiteral("no free port"));
+    // A port of the run's own, so several test programs can run side by side.
+    FPortLock = std::make_unique<PrivatePort>();
+    FPort = FPortLock->number();
 
     QDir dir(FFolder);
     dir.mkpath(QStringLiteral("intl"));
@@ -284,7 +232,7 @@ bool TestServer::launch() {
             FPid = 0;
             return false;
         }
-        if (portAnswers(FPort))
+        if (loopbackPortAnswers(FPort))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -355,7 +303,7 @@ QString TestServer::configConnectionString() const {
 
 QProcessEnvironment TestServer::sysdbaToolEnvironment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("FIREBIRD"));
+    env.insert(QStringLiteral("FIREBIRD"), DefaultPort::instance().clientFolder());
     env.insert(QStringLiteral("ISC_USER"), sysdbaUser());
     env.insert(QStringLiteral("ISC_PASSWORD"), FSysdbaPassword);
     return env;

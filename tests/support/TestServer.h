@@ -2,6 +2,9 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <memory>
+
+class PrivatePort;
 
 // The private Firebird server of one test program: started on first use, stopped at exit.
 // Its folder, port and IPC names are the run's own, so several test programs can run side by side.
@@ -39,14 +42,14 @@ private:
     void prepareFolder();
     void setUsers();
     bool launch();
-    // The environment of isql and gfix: logged in as SYSDBA, with the system's own client settings.
+    // The environment of isql and gfix: logged in as SYSDBA, with the test's own client settings.
     QProcessEnvironment sysdbaToolEnvironment() const;
     void runIsql(const QString& connectionString, const QString& script, bool createsDatabase);
     void createDatabase(const QString& path, const QString& fixture);
 
     QString FFolder;
     int FPort = 0;
-    int FPortLock = -1;
+    std::unique_ptr<PrivatePort> FPortLock;
     int FPid = 0;
     QString FSysdbaPassword;
     QString FPosPassword;
