@@ -4,11 +4,13 @@
 #include "ConfigBuilder.h"
 #include "Desktop.h"
 #include "PosBuilder.h"
+#include "SilentListener.h"
 #include "TestServer.h"
 
 #include "Clock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -26,6 +28,21 @@ void pause(int ms) {
 void waitForReload() {
     pause(7000);
 }
+
+// Seconds until done() holds, polled; -1 when it does not within timeoutS.
+template <class F> double secondsUntil(F done, double timeoutS) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutS * 1000) {
+        if (done())
+            return t.elapsed() / 1000.0;
+        pause(200);
+    }
+    return -1;
+}
+
+// The longest a cook may wait for an error to show, or for a key to be taken, while the server is silent.
+const double kBoundS = 15;
 
 class OrdevoE2E : public ::testing::Test {
 protected:
@@ -47,6 +64,7 @@ protected:
     }
 
     void TearDown() override {
+        TestServer::instance().resume();
         ordevo.reset();
         desktop.reset();
         if (!TestServer::instance().running())
@@ -79,6 +97,13 @@ protected:
     }
 
     int cards() { return countCards(desktop->screenshot()); }
+    int errors() const { return int(ordevo->readLog().count(QStringLiteral("[error]: "))); }
+    bool errorBarShown() { return countColour(desktop->screenshot(), qRgb(255, 0, 0), 900) > 0; }
+    // Seconds until the error log gains an entry, -1 when none comes within the bound (and a little).
+    double secondsUntilAnError() {
+        const int before = errors();
+        return secondsUntil([&] { return errors() > before; }, kBoundS + 5);
+    }
 
     QString dsn;
     std::unique_ptr<PosBuilder> db;
@@ -162,6 +187,89 @@ TEST_F(OrdevoE2E, SurvivesTheServerGoingAwayAndACutConnection) {
     EXPECT_EQ(cards(), 1);
     EXPECT_EQ(int(ordevo->readLog().count(QStringLiteral("[error]: "))), entries)
         << "a cut connection is reported instead of silently reopened";
+    EXPECT_TRUE(ordevo->running());
+}
+
+TEST_F(OrdevoE2E, AServerThatStopsAnsweringNeverFreezesTheDisplay) {
+    const auto [done, doneLines] = ticket(12, 2);
+    const auto [open, openLines] = ticket(5, 1);
+    startAndWaitForMainWindow();
+    ASSERT_EQ(cards(), 2);
+    desktop->type(QStringLiteral("1")); // a completion written before the server stops
+    pause(1500);
+    desktop->key(QStringLiteral("F2"));
+    pause(1000);
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_GE(secondsUntil([&] { return cards() == 1; }, kBoundS), 0);
+    TestServer& server = TestServer::instance();
+
+    // Stopped while the board waits for its next reload.
+    server.pause();
+    double s = secondsUntilAnError();
+    EXPECT_TRUE(s >= 0 && s <= kBoundS) << "the error came after " << s << " s";
+    EXPECT_TRUE(errorBarShown());
+    desktop->key(QStringLiteral("F8"));
+    s = secondsUntil([&] { return desktop->windowExists(QStringLiteral("^Settings$")); }, kBoundS + 5);
+    EXPECT_TRUE(s >= 0 && s <= kBoundS) << "the settings menu came after " << s << " s";
+    server.resume();
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_GE(secondsUntil([&] { return cards() == 1; }, kBoundS), 0) << "the board does not come back";
+
+    // Stopped while the editor is open: the completion asked for is abandoned, never committed.
+    desktop->type(QStringLiteral("1"));
+    ASSERT_GE(secondsUntil([&] { return desktop->windowExists(QStringLiteral("^Edit Bon$")); }, kBoundS), 0);
+    server.pause();
+    desktop->key(QStringLiteral("F2"));
+    s = secondsUntilAnError();
+    EXPECT_TRUE(s >= 0 && s <= kBoundS) << "the error came after " << s << " s";
+    EXPECT_TRUE(ordevo->readLog().contains(QStringLiteral("has not answered")))
+        << qPrintable(ordevo->readLog());
+    desktop->key(QStringLiteral("Escape"));
+    s = secondsUntil([&] { return !desktop->windowExists(QStringLiteral("^Edit Bon$")); }, kBoundS + 5);
+    EXPECT_TRUE(s >= 0 && s <= kBoundS) << "the editor closed after " << s << " s";
+    server.resume();
+
+    db = std::make_unique<PosBuilder>(dsn); // the builder's own connection may have gone meanwhile
+    for (int line : openLines)
+        EXPECT_EQ(db->completeRowCount(line), 0) << "the abandoned completion was committed";
+    for (int line : doneLines)
+        EXPECT_EQ(db->completeRowCount(line), 1) << "a completion made before is lost";
+    // The open ticket is back on the next reload, without a restart.
+    EXPECT_GE(secondsUntil([&] { return cards() == 1 && !errorBarShown(); }, kBoundS), 0);
+    EXPECT_TRUE(ordevo->running());
+}
+
+TEST_F(OrdevoE2E, AConfigurationServerThatNeverAnswersIsReportedAndTheDialogStillAnswers) {
+    ticket(8, 1);
+    startAndWaitForMainWindow();
+    ASSERT_EQ(cards(), 1);
+    SilentListener silent;
+    desktop->key(QStringLiteral("F8"));
+    ASSERT_NE(desktop->waitForWindow(QStringLiteral("^Settings$")), 0u);
+    desktop->key(QStringLiteral("F2")); // Configuration Server (F2): the password first
+    pause(1000);
+    desktop->type(QStringLiteral("ZUQ"));
+    desktop->key(QStringLiteral("Return"));
+    ASSERT_NE(desktop->waitForWindow(QStringLiteral("^Config Database$")), 0u);
+    desktop->key(QStringLiteral("ctrl+a"));
+    desktop->type(silent.host());
+    desktop->key(QStringLiteral("Return")); // its connection test meets a server that never answers
+
+    const double s = secondsUntilAnError();
+    EXPECT_TRUE(s >= 0 && s <= kBoundS) << "the error came after " << s << " s";
+    EXPECT_TRUE(errorBarShown());
+    // The dialog stays and takes the right server.
+    EXPECT_TRUE(desktop->windowExists(QStringLiteral("^Config Database$")));
+    desktop->key(QStringLiteral("ctrl+a"));
+    desktop->type(TestServer::instance().host());
+    desktop->key(QStringLiteral("Return"));
+    EXPECT_GE(
+        secondsUntil([&] { return !desktop->windowExists(QStringLiteral("^Config Database$")); }, kBoundS),
+        0);
+    desktop->key(QStringLiteral("Escape")); // the menu closes: everything is read again
+    EXPECT_GE(secondsUntil([&] { return cards() == 1; }, kBoundS), 0);
+    EXPECT_TRUE(
+        ordevo->readSettings().contains(QStringLiteral("config=%1\r\n").arg(TestServer::instance().host())));
     EXPECT_TRUE(ordevo->running());
 }
 
