@@ -181,6 +181,11 @@ void TmonitorDMF::ensureConnected() {
             loadTransaction.StartTransaction();
             loadTransaction.Rollback();
             return;
+        } catch (const EFIBTimeout&) {
+            // A server that has stopped answering would hold the display once more for the reconnect; the
+            // next read reconnects.
+            dbConn.Close();
+            throw;
         } catch (...) {
             // A dropped connection is replaced without a word; only a failing reconnect is reported.
             dbConn.Close();

@@ -42,9 +42,9 @@ bool isNameChar(QChar c) {
 // ---------------------------------------------------------------------------------------------------------
 // Internal state
 
-struct TpFIBDatabase::Impl {
+// att and abandoned come from Link.
+struct TpFIBDatabase::Impl : Link {
     Client* client = nullptr;
-    fb::IAttachment* att = nullptr;
     quint64 generation = 0;
     std::vector<TpFIBTransaction::Impl*> transactions; // running on this attachment
     std::vector<TpFIBQuery::Impl*> queries;            // holding a statement prepared on it
@@ -118,7 +118,7 @@ void rollbackQuietly(TpFIBTransaction::Impl* t) {
     t->tra = nullptr;
     if (t->db) {
         try {
-            call(t->db->client, [&](fb::ThrowStatusWrapper& st) { tra->rollback(&st); });
+            call(t->db->client, t->db, [&](fb::ThrowStatusWrapper& st) { tra->rollback(&st); });
         } catch (const EFIBError&) {
             tra->release(); // the attachment is gone; only the handle is left to free
         }
@@ -136,13 +136,13 @@ void detachQuietly(TpFIBDatabase::Impl* d) {
         d->queries.back()->freeStatement();
     if (!d->att)
         return;
-    fb::IAttachment* att = d->att;
-    d->att = nullptr;
     try {
-        call(d->client, [&](fb::ThrowStatusWrapper& st) { att->detach(&st); });
+        call(d->client, d, [&](fb::ThrowStatusWrapper& st) { d->att->detach(&st); });
     } catch (const EFIBError&) {
-        att->release();
+        d->att->release();
     }
+    d->att = nullptr;
+    d->abandoned = false;
 }
 
 } // namespace
@@ -157,8 +157,9 @@ TpFIBDatabase::~TpFIBDatabase() {
 }
 
 void TpFIBDatabase::Open() {
-    if (FImpl->att)
+    if (Connected())
         return;
+    Close();
     Client* c = load(LibraryName);
     FImpl->client = c;
     const QByteArray name = DatabaseName.toUtf8();
@@ -175,6 +176,8 @@ void TpFIBDatabase::Open() {
             dpb->insertString(&st, isc_dpb_config, "Providers = Remote, Loopback");
             dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
             dpb->insertInt(&st, isc_dpb_sql_dialect, SQLDialect);
+            // Covers a server that accepts the connection and never answers.
+            dpb->insertInt(&st, isc_dpb_connect_timeout, kFIBConnectTimeoutSeconds);
             if (!user.isEmpty())
                 dpb->insertString(&st, isc_dpb_user_name, user.constData());
             if (!password.isEmpty())
@@ -199,7 +202,7 @@ void TpFIBDatabase::Close() {
 }
 
 bool TpFIBDatabase::Connected() const {
-    return FImpl->att != nullptr;
+    return FImpl->att != nullptr && !FImpl->abandoned;
 }
 
 quint64 TpFIBDatabase::attachmentGeneration() const {
@@ -229,19 +232,21 @@ void TpFIBTransaction::StartTransaction() {
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_nowait};
     auto start = [&] {
-        return call(d->client, [&](fb::ThrowStatusWrapper& st) {
+        return call(d->client, d, [&](fb::ThrowStatusWrapper& st) {
             return d->att->startTransaction(&st, sizeof tpb, tpb);
         });
     };
     try {
         FImpl->tra = start();
+    } catch (const EFIBTimeout&) {
+        throw; // a silent server would hold the caller once more for the reconnect
     } catch (const EFIBError&) {
         if (!DefaultDatabase->AutoReconnect)
             throw;
         // A dropped attachment is made anew once; any other failure stands.
         bool lost = false;
         try {
-            call(d->client, [&](fb::ThrowStatusWrapper& st) {
+            call(d->client, d, [&](fb::ThrowStatusWrapper& st) {
                 unsigned char item = isc_info_attachment_id;
                 unsigned char res[32];
                 d->att->getInfo(&st, 1, &item, sizeof res, res);
@@ -264,7 +269,7 @@ void TpFIBTransaction::Commit() {
         throw EFIBError(QStringLiteral("Transaction is not active"));
     while (!FImpl->cursors.empty())
         FImpl->cursors.back()->closeCursor();
-    call(FImpl->db->client, [&](fb::ThrowStatusWrapper& st) { FImpl->tra->commit(&st); });
+    call(FImpl->db->client, FImpl->db, [&](fb::ThrowStatusWrapper& st) { FImpl->tra->commit(&st); });
     FImpl->tra = nullptr;
     eraseOne(FImpl->db->transactions, FImpl.get());
     FImpl->db = nullptr;
@@ -386,7 +391,7 @@ void TpFIBQuery::Impl::closeCursor() {
         fb::IResultSet* r = rs;
         rs = nullptr;
         try {
-            call(db->client, [&](fb::ThrowStatusWrapper& st) { r->close(&st); });
+            call(db->client, db, [&](fb::ThrowStatusWrapper& st) { r->close(&st); });
         } catch (const EFIBError&) {
             r->release();
         }
@@ -405,7 +410,7 @@ void TpFIBQuery::Impl::freeStatement() {
         fb::IStatement* s = stmt;
         stmt = nullptr;
         try {
-            call(db->client, [&](fb::ThrowStatusWrapper& st) { s->free(&st); });
+            call(db->client, db, [&](fb::ThrowStatusWrapper& st) { s->free(&st); });
         } catch (const EFIBError&) {
             s->release();
         }
@@ -417,15 +422,15 @@ void TpFIBQuery::Impl::freeStatement() {
 }
 
 void TpFIBQuery::Impl::fetch() {
-    const int r =
-        call(db->client, [&](fb::ThrowStatusWrapper& st) { return rs->fetchNext(&st, out.buffer.data()); });
+    const int r = call(db->client, db,
+                       [&](fb::ThrowStatusWrapper& st) { return rs->fetchNext(&st, out.buffer.data()); });
     if (r != fb::IStatus::RESULT_OK) {
         eof = true;
         return;
     }
     eof = false;
     for (size_t i = 0; i < fields.size(); ++i)
-        readColumn(db->client, db->att, tx->tra, out, i, fields[i]);
+        readColumn(db->client, db, tx->tra, out, i, fields[i]);
 }
 
 TpFIBQuery::TpFIBQuery(TpFIBDatabase* database, TpFIBTransaction* transaction)
@@ -487,7 +492,7 @@ void TpFIBQuery::ExecQuery() {
         q.freeStatement();
     if (!q.stmt) {
         Client* c = d->client;
-        q.stmt = call(c, [&](fb::ThrowStatusWrapper& st) {
+        q.stmt = call(c, d, [&](fb::ThrowStatusWrapper& st) {
             return d->att->prepare(&st, t->tra, static_cast<unsigned>(text.size()), text.constData(),
                                    static_cast<unsigned>(Database->SQLDialect),
                                    fb::IStatement::PREPARE_PREFETCH_METADATA);
@@ -518,11 +523,11 @@ void TpFIBQuery::ExecQuery() {
     }
 
     for (size_t i = 0; i < q.placeholders.size(); ++i)
-        writeColumn(d->client, d->att, t->tra, q.in, i, q.params[static_cast<size_t>(q.placeholders[i])]);
+        writeColumn(d->client, d, t->tra, q.in, i, q.params[static_cast<size_t>(q.placeholders[i])]);
 
     Client* c = d->client;
     if (q.isSelect) {
-        q.rs = call(c, [&](fb::ThrowStatusWrapper& st) {
+        q.rs = call(c, d, [&](fb::ThrowStatusWrapper& st) {
             return q.stmt->openCursor(&st, t->tra, q.in.meta, q.in.buffer.data(), q.out.meta, 0);
         });
         q.tx = t;
@@ -535,12 +540,12 @@ void TpFIBQuery::ExecQuery() {
             throw;
         }
     } else {
-        call(c, [&](fb::ThrowStatusWrapper& st) {
+        call(c, d, [&](fb::ThrowStatusWrapper& st) {
             q.stmt->execute(&st, t->tra, q.in.meta, q.in.buffer.data(), q.out.meta, q.out.buffer.data());
         });
         q.eof = q.fields.empty();
         for (size_t i = 0; i < q.fields.size(); ++i)
-            readColumn(c, d->att, t->tra, q.out, i, q.fields[i]);
+            readColumn(c, d, t->tra, q.out, i, q.fields[i]);
     }
 }
 

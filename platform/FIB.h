@@ -23,6 +23,17 @@ private:
     qint64 FIBErrorCode;
 };
 
+// How long an attach waits for the server's first answer, and how long a later request on the attachment may
+// go unanswered before it is abandoned. Both well above the slowest reload of the ticket board.
+inline constexpr int kFIBConnectTimeoutSeconds = 5;
+inline constexpr int kFIBAnswerTimeoutSeconds = 8;
+
+// A request that the server left unanswered past the layer's bound, abandoned; the connection is dead.
+class EFIBTimeout : public EFIBError {
+public:
+    using EFIBError::EFIBError;
+};
+
 class TpFIBTransaction;
 class TpFIBQuery;
 class TpFIBStoredProc;
@@ -46,6 +57,8 @@ public:
     TpFIBTransaction* DefaultTransaction = nullptr;
     TpFIBTransaction* DefaultUpdateTransaction = nullptr;
 
+    // Gives up after a few seconds without the server's first answer. Every later request that the server
+    // leaves unanswered for a few seconds is abandoned with EFIBTimeout, and Connected() is false from then.
     void Open();
     // Closes the attachment; transactions still running are rolled back. Never raises.
     void Close();

@@ -3,10 +3,16 @@
 #include "FIBClient.h"
 
 #include <QHash>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <dlfcn.h>
 #include <limits>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 
 namespace fibclient {
 
@@ -164,21 +170,22 @@ QString decodeText(const char* p, unsigned len, unsigned charSet) {
     return QString::fromUtf8(p, len);
 }
 
-QString readBlob(Client* c, fb::IAttachment* att, fb::ITransaction* tra, ISC_QUAD id, unsigned charSet) {
+QString readBlob(Client* c, Link* link, fb::ITransaction* tra, ISC_QUAD id, unsigned charSet) {
     QByteArray data;
-    fb::IBlob* blob =
-        call(c, [&](fb::ThrowStatusWrapper& st) { return att->openBlob(&st, tra, &id, 0, nullptr); });
+    fb::IBlob* blob = call(
+        c, link, [&](fb::ThrowStatusWrapper& st) { return link->att->openBlob(&st, tra, &id, 0, nullptr); });
     try {
         char buf[16384];
         for (;;) {
             unsigned got = 0;
-            const int r = call(
-                c, [&](fb::ThrowStatusWrapper& st) { return blob->getSegment(&st, sizeof buf, buf, &got); });
+            const int r = call(c, link, [&](fb::ThrowStatusWrapper& st) {
+                return blob->getSegment(&st, sizeof buf, buf, &got);
+            });
             if (r == fb::IStatus::RESULT_NO_DATA)
                 break;
             data.append(buf, static_cast<qsizetype>(got));
         }
-        call(c, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
+        call(c, link, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
     } catch (...) {
         blob->release();
         throw;
@@ -186,16 +193,18 @@ QString readBlob(Client* c, fb::IAttachment* att, fb::ITransaction* tra, ISC_QUA
     return decodeText(data.constData(), static_cast<unsigned>(data.size()), charSet);
 }
 
-ISC_QUAD writeBlob(Client* c, fb::IAttachment* att, fb::ITransaction* tra, const QByteArray& data) {
+ISC_QUAD writeBlob(Client* c, Link* link, fb::ITransaction* tra, const QByteArray& data) {
     ISC_QUAD id{};
-    fb::IBlob* blob =
-        call(c, [&](fb::ThrowStatusWrapper& st) { return att->createBlob(&st, tra, &id, 0, nullptr); });
+    fb::IBlob* blob = call(c, link, [&](fb::ThrowStatusWrapper& st) {
+        return link->att->createBlob(&st, tra, &id, 0, nullptr);
+    });
     try {
         for (qsizetype pos = 0; pos < data.size(); pos += 32768) {
             const unsigned n = static_cast<unsigned>(std::min<qsizetype>(32768, data.size() - pos));
-            call(c, [&](fb::ThrowStatusWrapper& st) { blob->putSegment(&st, n, data.constData() + pos); });
+            call(c, link,
+                 [&](fb::ThrowStatusWrapper& st) { blob->putSegment(&st, n, data.constData() + pos); });
         }
-        call(c, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
+        call(c, link, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
     } catch (...) {
         blob->release();
         throw;
@@ -203,7 +212,98 @@ ISC_QUAD writeBlob(Client* c, fb::IAttachment* att, fb::ITransaction* tra, const
     return id;
 }
 
+// The one thread of the layer besides its caller's. It sleeps until a call is armed, then until that call's
+// deadline; a call still armed then is aborted. Arming costs a lock, and a wake-up only when it was idle.
+class Watchdog {
+public:
+    static Watchdog& instance() {
+        static Watchdog* const dog = new Watchdog; // never destroyed: calls may run until the process ends
+        return *dog;
+    }
+
+    void arm(Client* c, fb::IAttachment* att) {
+        std::lock_guard lock(FMutex);
+        FClient = c;
+        FAtt = att;
+        FFired = false;
+        FDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(kFIBAnswerTimeoutSeconds);
+        if (FIdle) {
+            FIdle = false;
+            FWake.notify_one();
+        }
+    }
+
+    // Whether the call was aborted.
+    bool disarm() {
+        std::lock_guard lock(FMutex);
+        FAtt = nullptr;
+        return FFired;
+    }
+
+private:
+    Watchdog() {
+        // The thread takes no signals: they are read where the program reads them.
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &old);
+        FThread = std::thread([this] { run(); });
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+
+    void run() {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            if (!FAtt || FFired) {
+                FIdle = true;
+                FWake.wait(lock, [this] { return !FIdle; });
+            } else if (std::chrono::steady_clock::now() < FDeadline) {
+                FWake.wait_until(lock, FDeadline);
+            } else {
+                // Under the lock, so the caller cannot release the attachment meanwhile; the abort form
+                // returns at once, also when the server is silent.
+                FFired = true;
+                FClient->cancelStatus->init();
+                fb::CheckStatusWrapper st(FClient->cancelStatus);
+                FAtt->cancelOperation(&st, fb_cancel_abort);
+            }
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    Client* FClient = nullptr;
+    fb::IAttachment* FAtt = nullptr;
+    std::chrono::steady_clock::time_point FDeadline;
+    bool FFired = false;
+    bool FIdle = false;
+    std::thread FThread;
+};
+
 } // namespace
+
+Watch::Watch(Client* c, Link* link) : FLink(link), FArmed(link && link->att) {
+    if (FArmed)
+        Watchdog::instance().arm(c, link->att);
+}
+
+bool Watch::end() {
+    if (!FArmed)
+        return false;
+    FArmed = false;
+    if (!Watchdog::instance().disarm())
+        return false;
+    FLink->abandoned = true;
+    return true;
+}
+
+EFIBTimeout makeTimeout(Client* c, const fb::IStatus* status) {
+    const EFIBError e = makeError(c, status);
+    return EFIBTimeout(
+        QStringLiteral("The database server has not answered for %1 seconds; the request was abandoned.\n%2")
+            .arg(kFIBAnswerTimeoutSeconds)
+            .arg(e.message()),
+        e.SQLCode(), e.IBErrorCode());
+}
 
 Client* load(const QString& libraryName) {
     static auto* clients = new QHash<QString, Client*>; // kept to the end, like the libraries
@@ -229,6 +329,7 @@ Client* load(const QString& libraryName) {
     c->util = c->master->getUtilInterface();
     c->provider = c->master->getDispatcher();
     c->status = c->master->getStatus();
+    c->cancelStatus = c->master->getStatus();
     c->sqlcode = reinterpret_cast<ISC_LONG (*)(const ISC_STATUS*)>(dlsym(lib, "isc_sqlcode"));
     clients->insert(libraryName, c);
     return c;
@@ -306,8 +407,7 @@ void Message::release() {
     buffer.clear();
 }
 
-void readColumn(Client* c, fb::IAttachment* att, fb::ITransaction* tra, const Message& msg, size_t i,
-                TFIBValue& v) {
+void readColumn(Client* c, Link* link, fb::ITransaction* tra, const Message& msg, size_t i, TFIBValue& v) {
     const Column& col = msg.columns[i];
     const unsigned char* base = msg.buffer.data();
     if (*reinterpret_cast<const short*>(base + col.nullOffset)) {
@@ -360,8 +460,8 @@ void readColumn(Client* c, fb::IAttachment* att, fb::ITransaction* tra, const Me
         v.assignInt(*p ? 1 : 0, 0);
         break;
     case SQL_BLOB:
-        v.assignText(
-            readBlob(c, att, tra, *reinterpret_cast<const ISC_QUAD*>(p), col.subType == 1 ? col.charSet : 1));
+        v.assignText(readBlob(c, link, tra, *reinterpret_cast<const ISC_QUAD*>(p),
+                              col.subType == 1 ? col.charSet : 1));
         break;
     case SQL_NULL:
         v.assignNull();
@@ -371,8 +471,7 @@ void readColumn(Client* c, fb::IAttachment* att, fb::ITransaction* tra, const Me
     }
 }
 
-void writeColumn(Client* c, fb::IAttachment* att, fb::ITransaction* tra, Message& msg, size_t i,
-                 const TFIBValue& v) {
+void writeColumn(Client* c, Link* link, fb::ITransaction* tra, Message& msg, size_t i, const TFIBValue& v) {
     const Column& col = msg.columns[i];
     unsigned char* base = msg.buffer.data();
     short& nullFlag = *reinterpret_cast<short*>(base + col.nullOffset);
@@ -451,7 +550,7 @@ void writeColumn(Client* c, fb::IAttachment* att, fb::ITransaction* tra, Message
         break;
     }
     case SQL_BLOB:
-        *reinterpret_cast<ISC_QUAD*>(p) = writeBlob(c, att, tra, textOf(v));
+        *reinterpret_cast<ISC_QUAD*>(p) = writeBlob(c, link, tra, textOf(v));
         break;
     case SQL_NULL:
         break;

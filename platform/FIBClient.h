@@ -17,7 +17,8 @@ struct Client {
     fb::IMaster* master = nullptr;
     fb::IUtil* util = nullptr;
     fb::IProvider* provider = nullptr;
-    fb::IStatus* status = nullptr; // one per library: the layer runs on one thread at a time
+    fb::IStatus* status = nullptr;       // one per library: the layer runs on one thread at a time
+    fb::IStatus* cancelStatus = nullptr; // the watchdog's own
     ISC_LONG (*sqlcode)(const ISC_STATUS*) = nullptr;
 };
 
@@ -29,13 +30,54 @@ EFIBError makeError(Client* client, const fb::IStatus* status);
 // True when the error means the attachment is gone (server stopped, connection dropped or shut down).
 bool isConnectionLost(const fb::IStatus* status);
 
-// Runs f(status) and turns a failure of the client into EFIBError.
+// An attachment as the watchdog sees it.
+struct Link {
+    fb::IAttachment* att = nullptr;
+    bool abandoned = false; // a request went unanswered and was aborted: the attachment is dead
+};
+
+// Marks a call on an attachment as waiting for the server, for the time it runs. The watchdog, a thread of
+// its own, aborts the attachment (fb_cancel_abort) when the call waits longer than kFIBAnswerTimeoutSeconds;
+// the call then fails at once with the client's network error.
+class Watch {
+public:
+    Watch(Client* c, Link* link);
+    ~Watch() { end(); }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+    // Ends the watch; whether the watchdog aborted the call (the link is then marked abandoned).
+    bool end();
+
+private:
+    Link* FLink;
+    bool FArmed;
+};
+
+// The error of a call that the watchdog abandoned.
+EFIBTimeout makeTimeout(Client* client, const fb::IStatus* status);
+
+// Runs f(status) and turns a failure of the client into EFIBError. For calls that never wait on a server.
 template <class F> auto call(Client* c, F&& f) -> decltype(f(std::declval<fb::ThrowStatusWrapper&>())) {
     c->status->init();
     fb::ThrowStatusWrapper st(c->status);
     try {
         return f(st);
     } catch (const fb::FbException& e) {
+        throw makeError(c, e.getStatus());
+    }
+}
+
+// The same for a call that may wait on the server of link: bounded by the watchdog.
+template <class F>
+auto call(Client* c, Link* link, F&& f) -> decltype(f(std::declval<fb::ThrowStatusWrapper&>())) {
+    c->status->init();
+    fb::ThrowStatusWrapper st(c->status);
+    Watch watch(c, link);
+    try {
+        return f(st);
+    } catch (const fb::FbException& e) {
+        if (watch.end())
+            throw makeTimeout(c, e.getStatus());
         throw makeError(c, e.getStatus());
     }
 }
@@ -60,11 +102,9 @@ struct Message {
     void release();
 };
 
-// Reads column i of a fetched row into v (text blobs are read through att/tra).
-void readColumn(Client* c, fb::IAttachment* att, fb::ITransaction* tra, const Message& msg, size_t i,
-                TFIBValue& v);
+// Reads column i of a fetched row into v (text blobs are read through link/tra).
+void readColumn(Client* c, Link* link, fb::ITransaction* tra, const Message& msg, size_t i, TFIBValue& v);
 // Writes v into column i of an input message, converted to the column's type.
-void writeColumn(Client* c, fb::IAttachment* att, fb::ITransaction* tra, Message& msg, size_t i,
-                 const TFIBValue& v);
+void writeColumn(Client* c, Link* link, fb::ITransaction* tra, Message& msg, size_t i, const TFIBValue& v);
 
 } // namespace fibclient

@@ -5,6 +5,7 @@
 
 #include "bonEditor.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <optional>
 
@@ -280,6 +281,45 @@ TEST_F(Monitor, lineCompletionIsCommittedOrRolledBack) {
     // The write transaction was rolled back, so the next write starts afresh.
     TmonitorDMF::setLineComplete(a, true);
     EXPECT_TRUE(pos->isComplete(a));
+}
+
+TEST_F(Monitor, aServerThatStopsAnsweringFailsEachCallWithinItsBoundAndTheNextReadAfterReconnects) {
+    const int t = pos->ticket({.invent = grill});
+    const int line = pos->line(t, pos->stock("Soup"));
+    const int done = pos->line(t, pos->stock("Salad"));
+    TmonitorDMF::getBonEditor(t);
+    TmonitorDMF::setLineComplete(done, true);
+    TestServer& server = TestServer::instance();
+    // Seconds that f takes, and its error.
+    auto timed = [](auto f, QString& error) {
+        QElapsedTimer clock;
+        clock.start();
+        error = errorOf(f);
+        return clock.elapsed() / 1000.0;
+    };
+    QString error;
+
+    server.pause();
+    EXPECT_LT(timed([&] { TmonitorDMF::setLineComplete(line, true); }, error), kFIBAnswerTimeoutSeconds + 2);
+    EXPECT_TRUE(error.contains("has not answered")) << error.toStdString();
+    // The abandoned connection is made anew, which gives up after the connect bound.
+    EXPECT_LT(timed([] { TmonitorDMF::getBons(false, false, bsTime); }, error),
+              kFIBConnectTimeoutSeconds + 2);
+    EXPECT_NE(error, "<none>");
+    server.resume();
+    EXPECT_EQ(ids(TmonitorDMF::getBons(false, true, bsTime)), std::vector<int>({t}));
+    EXPECT_FALSE(pos->isComplete(line)) << "the abandoned completion was committed";
+    EXPECT_TRUE(pos->isComplete(done));
+
+    // The connection test of a read that the server leaves unanswered is reported at once, not followed by a
+    // reconnect that would wait again.
+    server.pause();
+    EXPECT_LT(timed([] { TmonitorDMF::getBons(false, false, bsTime); }, error), kFIBAnswerTimeoutSeconds + 2);
+    EXPECT_TRUE(error.contains("has not answered")) << error.toStdString();
+    server.resume();
+    TmonitorDMF::getBonEditor(t);
+    TmonitorDMF::setLineComplete(line, true);
+    EXPECT_TRUE(pos->isComplete(line));
 }
 
 TEST_F(Monitor, productionPointsAndModifiersAreListedByName) {

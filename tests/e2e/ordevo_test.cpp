@@ -4,11 +4,13 @@
 #include "ConfigBuilder.h"
 #include "Desktop.h"
 #include "PosBuilder.h"
+#include "SilentListener.h"
 #include "TestServer.h"
 
 #include "Clock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -24,6 +26,16 @@ const QRgb kFocused = qRgb(0, 255, 0);
 [[maybe_unused]] void waitForReload() {
     QThread::msleep(7000);
 }
+
+// Seconds until done() holds, polled; -1 when it does not within timeoutS.
+double secondsUntil(const std::function<bool()>& done, double timeoutS) {
+    QElapsedTimer t;
+    t.start();
+    return waitUntil(done, static_cast<int>(timeoutS * 1000)) ? t.elapsed() / 1000.0 : -1;
+}
+
+// The longest a cook may wait for an error to show, or for a key to be taken, while the server is silent.
+const double kBoundS = 15;
 
 class OrdevoE2E : public ::testing::Test {
 protected:
@@ -45,6 +57,7 @@ protected:
     }
 
     void TearDown() override {
+        TestServer::instance().resume();
         ordevo.reset();
         desktop.reset();
         if (!TestServer::instance().running())
@@ -94,6 +107,12 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return completed(lines); }));
         desktop->key(QStringLiteral("Escape"));
         EXPECT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "the keyboard is not back";
+    }
+    bool errorBarShown() { return countColour(desktop->screenshot(), qRgb(255, 0, 0), 900) > 0; }
+    // Seconds until the error log gains an entry, -1 when none comes within the bound (and a little).
+    double secondsUntilAnError() {
+        const int before = logErrors();
+        return secondsUntil([&] { return logErrors() > before; }, kBoundS + 5);
     }
 
     QString dsn;
@@ -165,6 +184,85 @@ TEST_F(OrdevoE2E, SurvivesTheServerGoingAwayAndACutConnection) {
     db->line(db->ticket(late), burger); // its card shows that a reload went through after the cut
     EXPECT_EQ(cardsWhen(2), 2);
     EXPECT_EQ(logErrors(), entries) << "a cut connection is reported instead of silently reopened";
+    EXPECT_TRUE(ordevo->running());
+}
+
+TEST_F(OrdevoE2E, AServerThatStopsAnsweringNeverFreezesTheDisplay) {
+    const auto [done, doneLines] = ticket(12, 2);
+    const auto [open, openLines] = ticket(5, 1);
+    startAndWaitForMainWindow();
+    ASSERT_EQ(cardsWhen(2), 2);
+    completeAllOnCard(QStringLiteral("1"), doneLines); // a completion written before the server stops
+    ASSERT_EQ(cardsWhen(1), 1);
+    TestServer& server = TestServer::instance();
+
+    // Stopped while the board waits for its next reload.
+    server.pause();
+    double s = secondsUntilAnError();
+    EXPECT_TRUE(s >= 0 && s <= kBoundS) << "the error came after " << s << " s";
+    EXPECT_TRUE(errorBarShown());
+    desktop->key(QStringLiteral("F8"));
+    s = secondsUntil([&] { return desktop->windowExists(QStringLiteral("^Settings$")); }, kBoundS + 5);
+    EXPECT_TRUE(s >= 0 && s <= kBoundS) << "the settings menu came after " << s << " s";
+    server.resume();
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_GE(secondsUntil([&] { return cards() == 1; }, kBoundS), 0) << "the board does not come back";
+
+    // Stopped while the editor is open: the completion asked for is abandoned, never committed.
+    desktop->type(QStringLiteral("1"));
+    ASSERT_GE(secondsUntil([&] { return desktop->windowExists(QStringLiteral("^Edit Bon$")); }, kBoundS), 0);
+    server.pause();
+    desktop->key(QStringLiteral("F2"));
+    s = secondsUntilAnError();
+    EXPECT_TRUE(s >= 0 && s <= kBoundS) << "the error came after " << s << " s";
+    EXPECT_TRUE(ordevo->readLog().contains(QStringLiteral("has not answered")))
+        << qPrintable(ordevo->readLog());
+    desktop->key(QStringLiteral("Escape"));
+    s = secondsUntil([&] { return !desktop->windowExists(QStringLiteral("^Edit Bon$")); }, kBoundS + 5);
+    EXPECT_TRUE(s >= 0 && s <= kBoundS) << "the editor closed after " << s << " s";
+    server.resume();
+
+    db = std::make_unique<PosBuilder>(dsn); // the builder's own connection may have gone meanwhile
+    for (int line : openLines)
+        EXPECT_EQ(db->completeRowCount(line), 0) << "the abandoned completion was committed";
+    for (int line : doneLines)
+        EXPECT_EQ(db->completeRowCount(line), 1) << "a completion made before is lost";
+    // The open ticket is back on the next reload, without a restart.
+    EXPECT_GE(secondsUntil([&] { return cards() == 1 && !errorBarShown(); }, kBoundS), 0);
+    EXPECT_TRUE(ordevo->running());
+}
+
+TEST_F(OrdevoE2E, AConfigurationServerThatNeverAnswersIsReportedAndTheDialogStillAnswers) {
+    ticket(8, 1);
+    startAndWaitForMainWindow();
+    ASSERT_EQ(cardsWhen(1), 1);
+    SilentListener silent;
+    desktop->key(QStringLiteral("F8"));
+    ASSERT_NE(desktop->waitForWindow(QStringLiteral("^Settings$")), 0u);
+    desktop->key(QStringLiteral("F2")); // Configuration Server (F2): the password first
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Enter Password$")), 0u);
+    desktop->type(QStringLiteral("ZUQ"));
+    desktop->key(QStringLiteral("Return"));
+    ASSERT_NE(desktop->waitForWindow(QStringLiteral("^Config Database$")), 0u);
+    desktop->key(QStringLiteral("ctrl+a"));
+    desktop->type(silent.host());
+    desktop->key(QStringLiteral("Return")); // its connection test meets a server that never answers
+
+    const double s = secondsUntilAnError();
+    EXPECT_TRUE(s >= 0 && s <= kBoundS) << "the error came after " << s << " s";
+    EXPECT_TRUE(errorBarShown());
+    // The dialog stays and takes the right server.
+    EXPECT_TRUE(desktop->windowExists(QStringLiteral("^Config Database$")));
+    desktop->key(QStringLiteral("ctrl+a"));
+    desktop->type(TestServer::instance().host());
+    desktop->key(QStringLiteral("Return"));
+    EXPECT_GE(
+        secondsUntil([&] { return !desktop->windowExists(QStringLiteral("^Config Database$")); }, kBoundS),
+        0);
+    desktop->key(QStringLiteral("Escape")); // the menu closes: everything is read again
+    EXPECT_GE(secondsUntil([&] { return cards() == 1; }, kBoundS), 0);
+    EXPECT_TRUE(
+        ordevo->readSettings().contains(QStringLiteral("config=%1\r\n").arg(TestServer::instance().host())));
     EXPECT_TRUE(ordevo->running());
 }
 

@@ -3,8 +3,11 @@
 #include "DefaultPort.h"
 #include "FIB.h"
 #include "PosBuilder.h"
+#include "SilentListener.h"
 #include "TestServer.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -477,6 +480,88 @@ TEST(FibServerTest, ServerStopFailsTheConnectionAndStartServesAgain) {
     s.db.Open();
     EXPECT_EQ(s.scalar(QStringLiteral("select info_value from system_info where info_key = 'PATCH_VERSION'")),
               QStringLiteral("49"));
+}
+
+// Seconds that f takes; what it raised, in *error.
+template <class E = EFIBError> double secondsOf(const std::function<void()>& f, QString* error) {
+    QElapsedTimer t;
+    t.start();
+    try {
+        f();
+    } catch (const E& e) {
+        *error = e.message();
+    }
+    return t.elapsed() / 1000.0;
+}
+
+TEST(FibServerTest, ARequestTheStoppedServerLeavesUnansweredIsAbandonedAndTheConnectionMadeAnew) {
+    TestServer& server = TestServer::instance();
+    const QString pos = server.createPosDatabase();
+    PosBuilder b(pos);
+    const int line = b.line(b.ticket(), b.stock(QStringLiteral("Soup")));
+    Session s(pos, true);
+    TpFIBStoredProc sp(&s.db, &s.tr);
+    sp.setStoredProcName(QStringLiteral("SMETKA_LINE_COMPLETE_MODIFY"));
+    sp.ParamByName(QStringLiteral("ID_SMETKA_LINE")).setAsInteger(line);
+    sp.ParamByName(QStringLiteral("IS_COMPLETE")).setAsInteger(1);
+    s.tr.StartTransaction();
+
+    server.pause();
+    QString error;
+    const double waited = secondsOf<EFIBTimeout>([&] { sp.ExecProc(); }, &error);
+    EXPECT_GE(waited, kFIBAnswerTimeoutSeconds - 0.5);
+    EXPECT_LT(waited, kFIBAnswerTimeoutSeconds + 3);
+    EXPECT_TRUE(error.contains(QLatin1String("has not answered"))) << error.toStdString();
+    EXPECT_FALSE(s.db.Connected()) << "the abandoned connection still counts as open";
+    // What is left of the dead connection goes without another wait.
+    EXPECT_LT(secondsOf(
+                  [&] {
+                      s.tr.Rollback();
+                      s.db.Close();
+                  },
+                  &error),
+              1.0);
+    // Opening while the server is stopped gives up after the connect bound.
+    error.clear();
+    const double opening = secondsOf([&] { s.db.Open(); }, &error);
+    EXPECT_NE(error, QString());
+    EXPECT_LT(opening, kFIBConnectTimeoutSeconds + 3);
+    EXPECT_FALSE(s.db.Connected());
+
+    server.resume();
+    s.db.Open();
+    EXPECT_EQ(s.scalar(QStringLiteral("select info_value from system_info")), QStringLiteral("49"));
+    EXPECT_EQ(b.completeRowCount(line), 0) << "the abandoned completion was committed";
+    // The server rolled the abandoned work back: the line is free to complete (the transactions do not wait
+    // for locks, so a lock still held would fail this).
+    QString last;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        last = errorOf([&] {
+            s.tr.StartTransaction();
+            sp.ExecProc();
+            s.tr.Commit();
+        });
+        s.tr.Rollback();
+        if (last.isEmpty())
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(last, QString());
+    EXPECT_EQ(b.completeRowCount(line), 1);
+}
+
+TEST(FibServerTest, OpeningAServerThatAcceptsAndNeverAnswersGivesUpAfterTheConnectBound) {
+    SilentListener silent;
+    TpFIBDatabase db;
+    db.DatabaseName = silent.host() + QStringLiteral(":config");
+    db.UserName = TestServer::instance().configUser();
+    db.Password = TestServer::instance().configPassword();
+    QString error;
+    const double waited = secondsOf([&] { db.Open(); }, &error);
+    EXPECT_NE(error, QString());
+    EXPECT_GE(waited, kFIBConnectTimeoutSeconds - 0.5);
+    EXPECT_LT(waited, kFIBConnectTimeoutSeconds + 3);
+    EXPECT_FALSE(db.Connected());
 }
 
 TEST(FibServerTest, ConfigurationAccountReadsSystemCfg) {

@@ -264,6 +264,17 @@ void TestServer::stop() {
     while (waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
     }
     FPid = 0;
+    FPaused = false;
+}
+
+void TestServer::pause() {
+    if (FPid != 0 && !FPaused && kill(FPid, SIGSTOP) == 0)
+        FPaused = true;
+}
+
+void TestServer::resume() {
+    if (FPid != 0 && FPaused && kill(FPid, SIGCONT) == 0)
+        FPaused = false;
 }
 
 bool TestServer::running() const {

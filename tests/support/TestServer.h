@@ -30,6 +30,10 @@ public:
     void stop();
     void start();
     bool running() const;
+    // The server process stopped (SIGSTOP) as a paused machine would be, and let go on (SIGCONT): its
+    // connections stay open and nothing answers meanwhile.
+    void pause();
+    void resume();
     QString folder() const; // the server's root folder (per run, under /tmp)
     int port() const;
 
@@ -51,6 +55,7 @@ private:
     int FPort = 0;
     std::unique_ptr<PrivatePort> FPortLock;
     int FPid = 0;
+    bool FPaused = false;
     QString FSysdbaPassword;
     QString FPosPassword;
     QString FPosTemplate;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// A port on loopback that accepts connections (the kernel completes them) and never answers: a server that
+// hangs before its first word.
+class SilentListener {
+public:
+    SilentListener();
+    ~SilentListener();
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int port() const { return FPort; }
+    QString host() const; // "localhost/PORT"
+
+private:
+    int FSocket = -1;
+    int FPort = 0;
+};
