@@ -4,6 +4,7 @@
 #include "DialogLook.h"
 #include "Exceptions.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 #include "monitorDM.h"
 
 #include <QLabel>
@@ -42,7 +43,7 @@ TEditConfigDatabaseF::TEditConfigDatabaseF(QWidget* parent) : QDialog(parent) {
 TEditConfigDatabaseF::~TEditConfigDatabaseF() = default;
 
 QString TEditConfigDatabaseF::getConfigServer() {
-    QString server = TcfgDMF::getCfgValue(QStringLiteral("config"));
+    QString server = cfg::configServer.text();
     if (!server.isEmpty()) {
         try {
             TcfgDMF::checkConnection(server);
@@ -57,7 +58,7 @@ QString TEditConfigDatabaseF::getConfigServer() {
         if (!execute())
             Abort();
     }
-    return TcfgDMF::getCfgValue(QStringLiteral("config"));
+    return cfg::configServer.text();
 }
 
 bool TEditConfigDatabaseF::execute() {
@@ -67,7 +68,7 @@ bool TEditConfigDatabaseF::execute() {
 }
 
 void TEditConfigDatabaseF::loadData() {
-    const QString server = TcfgDMF::getCfgValue(QStringLiteral("config"));
+    const QString server = cfg::configServer.text();
     hostE->setText(server.isEmpty() ? QString::fromLatin1(kHostHint) : server);
 }
 
@@ -87,6 +88,6 @@ void TEditConfigDatabaseF::validate() {
 }
 
 void TEditConfigDatabaseF::saveData() {
-    TcfgDMF::setCfgValue(QStringLiteral("config"), hostE->text());
+    cfg::configServer.setText(hostE->text());
     TcfgDMF::invalidateRemote();
 }

@@ -4,7 +4,7 @@
 #include "DialogLook.h"
 #include "Exceptions.h"
 #include "Strings.h"
-#include "cfgDM.h"
+#include "cfgSettings.h"
 #include "cxEdits.h"
 #include "cxTreeList.h"
 #include "monitorDM.h"
@@ -20,8 +20,6 @@
 namespace {
 constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
-
-const QString kSelectedInvents = QStringLiteral("selected_invents");
 
 // The button panels show the form's own colour, not the inner panel's.
 void setFormColour(QWidget* panel) {
@@ -135,8 +133,7 @@ void TFindInventsF::changeEvent(QEvent* event) {
 }
 
 void TFindInventsF::loadInvents() {
-    const QString selected =
-        QStringLiteral(",") + TcfgDMF::getCfgValue(kSelectedInvents) + QStringLiteral(",");
+    const QString selected = QStringLiteral(",") + cfg::selectedInvents.text() + QStringLiteral(",");
     dataG->BeginUpdate();
     try {
         TStringList list;
@@ -182,7 +179,7 @@ void TFindInventsF::saveInvents() {
     for (int row = 0; row < dataG->rowCount(); ++row)
         if (dataG->isCellChecked(row, dataGINCLUDED))
             ids = TvdkStrUtils::concatenate({ids, dataG->cellText(row, dataGId)}, QStringLiteral(","));
-    TcfgDMF::setCfgValue(kSelectedInvents, ids);
+    cfg::selectedInvents.setText(ids);
 }
 
 void TFindInventsF::okBtnClick() {
@@ -202,9 +199,9 @@ void TFindInventsF::execute() {
 }
 
 void TFindInventsF::checkInvents() {
-    if (!TcfgDMF::getCfgValue(kSelectedInvents).isEmpty())
+    if (!cfg::selectedInvents.text().isEmpty())
         return;
     execute();
-    if (TcfgDMF::getCfgValue(kSelectedInvents).isEmpty())
+    if (cfg::selectedInvents.text().isEmpty())
         throw Exception(noInventsSelected());
 }

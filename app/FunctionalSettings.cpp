@@ -4,7 +4,7 @@
 #include "DialogLook.h"
 #include "Exceptions.h"
 #include "Strings.h"
-#include "cfgDM.h"
+#include "cfgSettings.h"
 #include "cxTreeList.h"
 #include "monitorDM.h"
 #include "vdkStrUtils.h"
@@ -23,8 +23,8 @@ constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
 
 // A stored whole number into the field; a text that is no whole number stops with the conversion error.
-void loadNumber(TcxIntegerEdit* edit, const QString& key, const Variant& fallback = Variant()) {
-    const QString stored = TcfgDMF::getCfgValue(key);
+void loadNumber(TcxIntegerEdit* edit, const cfg::TSetting& setting, const Variant& fallback = Variant()) {
+    const QString stored = setting.text();
     edit->setValue(stored.isEmpty() ? fallback : Variant(StrToInt(stored)));
 }
 
@@ -175,8 +175,7 @@ void TFunctionalSettingsF::FormActivate() {
 }
 
 void TFunctionalSettingsF::loadData() {
-    const QString grouped =
-        QStringLiteral(",") + TcfgDMF::getCfgValue(QStringLiteral("group_modifiers")) + QStringLiteral(",");
+    const QString grouped = QStringLiteral(",") + cfg::groupModifiers.text() + QStringLiteral(",");
     groupModifiersG->BeginUpdate();
     try {
         TStringList list;
@@ -196,16 +195,15 @@ void TFunctionalSettingsF::loadData() {
     }
     groupModifiersG->EndUpdate();
 
-    loadNumber(warningDurationE, QStringLiteral("warning_duration"));
-    loadNumber(warningDurationCriticalE, QStringLiteral("warning_duration_critical"));
-    soundOnNewE->setText(TcfgDMF::getCfgValue(QStringLiteral("sound.new_bon")));
-    soundOnWarningE->setText(TcfgDMF::getCfgValue(QStringLiteral("sound.new_warning")));
-    soundOnWarningCriticalE->setText(TcfgDMF::getCfgValue(QStringLiteral("sound.new_warning_critical")));
-    showObjectsCB->setChecked(TcfgDMF::getCfgValue(QStringLiteral("show_object")) == QLatin1String("1"));
-    loadNumber(fontSizeE, QStringLiteral("default.font.size"));
-    loadNumber(columnWidthE, QStringLiteral("column.width"), Variant(150));
-    const QString password = TcfgDMF::getCfgValue(QStringLiteral("settings.password"));
-    passwordE->setText(password.isEmpty() ? QStringLiteral("ZUQ") : password);
+    loadNumber(warningDurationE, cfg::warningDuration);
+    loadNumber(warningDurationCriticalE, cfg::warningDurationCritical);
+    soundOnNewE->setText(cfg::soundNewBon.text());
+    soundOnWarningE->setText(cfg::soundNewWarning.text());
+    soundOnWarningCriticalE->setText(cfg::soundNewWarningCritical.text());
+    showObjectsCB->setChecked(cfg::showObject.text() == QLatin1String("1"));
+    loadNumber(fontSizeE, cfg::defaultFontSize);
+    loadNumber(columnWidthE, cfg::columnWidth, Variant(cfg::columnWidth.defaultValue()));
+    passwordE->setText(cfg::settingsPassword.value());
 }
 
 void TFunctionalSettingsF::postEdits() {
@@ -224,17 +222,16 @@ void TFunctionalSettingsF::saveData() {
         if (groupModifiersG->isCellChecked(row, groupModifiersGINCLUDED))
             ids = TvdkStrUtils::concatenate({ids, groupModifiersG->cellText(row, groupModifiersGId)},
                                             QStringLiteral(","));
-    TcfgDMF::setCfgValue(QStringLiteral("group_modifiers"), ids);
-    TcfgDMF::setCfgValue(QStringLiteral("warning_duration"), numberText(warningDurationE));
-    TcfgDMF::setCfgValue(QStringLiteral("warning_duration_critical"), numberText(warningDurationCriticalE));
-    TcfgDMF::setCfgValue(QStringLiteral("sound.new_bon"), soundOnNewE->text());
-    TcfgDMF::setCfgValue(QStringLiteral("sound.new_warning"), soundOnWarningE->text());
-    TcfgDMF::setCfgValue(QStringLiteral("sound.new_warning_critical"), soundOnWarningCriticalE->text());
-    TcfgDMF::setCfgValue(QStringLiteral("show_object"),
-                         showObjectsCB->isChecked() ? QStringLiteral("1") : QString());
-    TcfgDMF::setCfgValue(QStringLiteral("default.font.size"), numberText(fontSizeE));
-    TcfgDMF::setCfgValue(QStringLiteral("column.width"), numberText(columnWidthE));
-    TcfgDMF::setCfgValue(QStringLiteral("settings.password"), passwordE->text());
+    cfg::groupModifiers.setText(ids);
+    cfg::warningDuration.setText(numberText(warningDurationE));
+    cfg::warningDurationCritical.setText(numberText(warningDurationCriticalE));
+    cfg::soundNewBon.setText(soundOnNewE->text());
+    cfg::soundNewWarning.setText(soundOnWarningE->text());
+    cfg::soundNewWarningCritical.setText(soundOnWarningCriticalE->text());
+    cfg::showObject.setText(showObjectsCB->isChecked() ? QStringLiteral("1") : QString());
+    cfg::defaultFontSize.setText(numberText(fontSizeE));
+    cfg::columnWidth.setText(numberText(columnWidthE));
+    cfg::settingsPassword.setText(passwordE->text());
 }
 
 void TFunctionalSettingsF::okBtnClick() {
@@ -257,6 +254,6 @@ void TFunctionalSettingsF::execute() {
 }
 
 void TFunctionalSettingsF::checkSettings() {
-    if (TcfgDMF::getCfgValue(QStringLiteral("warning_duration")).isEmpty())
+    if (cfg::warningDuration.text().isEmpty())
         execute();
 }

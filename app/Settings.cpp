@@ -6,7 +6,7 @@
 #include "Exceptions.h"
 #include "FindInvents.h"
 #include "FunctionalSettings.h"
-#include "cfgDM.h"
+#include "cfgSettings.h"
 #include "cxEdits.h"
 #include "getDatabase.h"
 #include "selectDBAlias.h"
@@ -84,14 +84,11 @@ void TSettingsF::checkPassword() {
     QString entered;
     if (!TgetDatabaseF::execute(entered))
         Abort();
-    QString expected = TcfgDMF::getCfgValue(QStringLiteral("settings.password"));
-    if (expected.isEmpty())
-        expected = QStringLiteral("ZUQ");
-    if (entered == expected)
+    if (entered == cfg::settingsPassword.value())
         return;
     // The installation's service code opens the menu whatever the password is.
-    const QString serviceCode = TcfgDMF::serviceCode();
-    if (!serviceCode.isEmpty() && entered == serviceCode)
+    const QString code = cfg::serviceCode.value();
+    if (!code.isEmpty() && entered == code)
         return;
     Abort();
 }

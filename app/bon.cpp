@@ -3,7 +3,7 @@
 #include "Clock.h"
 #include "EditBon.h"
 #include "bonRows.h"
-#include "cfgDM.h"
+#include "cfgSettings.h"
 #include "dateparsing.h"
 #include "ifcobj.h"
 
@@ -104,8 +104,7 @@ void TBon::buildRows(TpFIBQuery* contentQuery, bool fullContent, TColumnCache& c
 }
 
 void TBon::readContent(TpFIBQuery& query, bool fullContent, TColumnCache& columns) {
-    query.setMacro(QStringLiteral("GROUP_MODIFIERS"),
-                   TmonitorDMF::idListMacro(TcfgDMF::getCfgValue(QStringLiteral("group_modifiers"))));
+    query.setMacro(QStringLiteral("GROUP_MODIFIERS"), TmonitorDMF::idListMacro(cfg::groupModifiers.text()));
     query.ParamByName(QStringLiteral("ID_SMETKA_BON")).setAsInteger(FId);
     try {
         query.ExecQuery();
@@ -165,19 +164,19 @@ TColor TBon::getBackgroundColor() {
     return TmonitorDMF::isBonReaded(FId) ? colorReaded() : colorNew();
 }
 
-bool TBon::ageReached(const QString& settingKey) {
+bool TBon::ageReached(const cfg::TSetting& setting) {
     // Whole milliseconds first, so that exactly ten minutes is ten minutes and not 9.99999.
     const qint64 ageMinutes = std::llabs(wholeMsecs(Now()) - wholeMsecs(FBonStart)) / 60000;
-    const QString setting = TcfgDMF::getCfgValue(settingKey);
-    if (setting.isEmpty())
+    const QString minutes = setting.text();
+    if (minutes.isEmpty())
         return false;
-    return ageMinutes >= StrToInt(setting);
+    return ageMinutes >= StrToInt(minutes);
 }
 
 bool TBon::isWarningCritical() {
-    return ageReached(QStringLiteral("warning_duration_critical"));
+    return ageReached(cfg::warningDurationCritical);
 }
 
 bool TBon::isWarning() {
-    return ageReached(QStringLiteral("warning_duration"));
+    return ageReached(cfg::warningDuration);
 }

@@ -2,6 +2,7 @@
 
 #include "FIB.h"
 #include "bonRows.h"
+#include "cfgSettings.h"
 #include "monitorDM.h"
 #include "touchElement.h"
 
@@ -94,7 +95,7 @@ protected:
 private:
     void readContent(TpFIBQuery& contentQuery, bool fullContent, TColumnCache& columns);
     // Whether the ticket's age in whole minutes has reached the setting (false when it is empty).
-    bool ageReached(const QString& settingKey);
+    bool ageReached(const cfg::TSetting& setting);
 
     int FId;
     int FSeqNo;

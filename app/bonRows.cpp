@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "FormatSettings.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 #include "dateparsing.h"
 #include "vdkStrUtils.h"
 
@@ -12,10 +13,6 @@
 namespace {
 
 const int kRowMinHeight = 2;
-
-QString cfg(const char* key) {
-    return TcfgDMF::getCfgValue(QString::fromLatin1(key));
-}
 
 int fieldIndex(const TpFIBQuery& query, const char* name) {
     const QString n = QString::fromLatin1(name);
@@ -131,11 +128,11 @@ void TBonHeader::prepareRightFont(TFont& font) {
 // TBonHeaderInvent
 
 bool TBonHeaderInvent::severalInvents() {
-    return cfg("selected_invents").contains(u',');
+    return cfg::selectedInvents.text().contains(u',');
 }
 
 bool TBonHeaderInvent::showObject() {
-    return cfg("show_object") == QLatin1String("1");
+    return cfg::showObject.text() == QLatin1String("1");
 }
 
 TBonHeaderInvent::Texts TBonHeaderInvent::textsFor(IBon& bon) {

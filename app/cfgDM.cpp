@@ -2,6 +2,7 @@
 
 #include "EditConfigDatabase.h"
 #include "Host.h"
+#include "cfgSettings.h"
 #include "vdkFileUtils.h"
 
 #include <QCoreApplication>
@@ -160,29 +161,14 @@ void TcfgDMF::setCfgValue(const QString& key, const Variant& value) {
     store.saveLocalValues();
 }
 
-QString TcfgDMF::configUser() {
-    const QString user = getCfgValue(QStringLiteral("install.config.user"));
-    return user.isEmpty() ? QStringLiteral("VUFYWW") : user;
-}
-
-QString TcfgDMF::configPassword() {
-    const QString password = getCfgValue(QStringLiteral("install.config.password"));
-    return password.isEmpty() ? QStringLiteral("KWELB") : password;
-}
-
-QString TcfgDMF::serviceCode() {
-    const QString code = getCfgValue(QStringLiteral("install.service_code"));
-    return code.isEmpty() ? QStringLiteral("86047") : code;
-}
-
 void TcfgDMF::setUpConnection(TpFIBDatabase& db, const QString& server) {
     db.Close();
     db.UseLoginPrompt = false;
     db.SQLDialect = 3;
     db.DatabaseName = server + QStringLiteral(":config");
     db.RoleName.clear();
-    db.UserName = configUser();
-    db.Password = configPassword();
+    db.UserName = cfg::configUser.value();
+    db.Password = cfg::configPassword.value();
 }
 
 void TcfgDMF::loadRemoteValues() {
@@ -248,7 +234,7 @@ void TcfgDMF::invalidateRemote() {
     TcfgDMF& store = self();
     store.getCFGQ.Close();
     store.dbConn.Close();
-    checkConnection(getCfgValue(QStringLiteral("config")));
+    checkConnection(cfg::configServer.text());
 }
 
 QString TcfgDMF::getLocalHostName() const {

@@ -32,11 +32,6 @@ public:
     // The settings file's path.
     static QString getPropertiesFileName();
 
-    // Installation settings kept in the settings file, never shown or logged.
-    static QString configUser();     // key "install.config.user", default "VUFYWW"
-    static QString configPassword(); // key "install.config.password", default "KWELB"
-    static QString serviceCode();    // key "install.service_code", default "86047"
-
     static constexpr TColor getFontColorDefault() { return clBlack; }
     static constexpr TColor getFontColorComplete() { return clGray; }
     static constexpr TColor getFontColorVoid() { return clRed; }

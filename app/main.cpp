@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "Settings.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 #include "cxEdits.h"
 #include "dateparsing.h"
 #include "renderFrame.h"
@@ -273,10 +274,7 @@ void TmainF::FormCreate() {
         // The error bar comes first, so that a failing first load is shown and logged there too.
         TApplication::setExceptionHandler([this](const Exception& e) { handleException(this, e); });
         setWindowTitle(TApplication::title());
-        qint32 width = 150;
-        if (!TryStrToInt(TcfgDMF::getCfgValue(QStringLiteral("column.width")), width))
-            width = 150;
-        renderFr->setColumnWidth(width);
+        renderFr->setColumnWidth(cfg::columnWidth.value());
         updateActions();
         reloadBons();
         updateInventsLabel();

@@ -5,7 +5,7 @@
 #include "Sound.h"
 #include "bon.h"
 #include "bonEditor.h"
-#include "cfgDM.h"
+#include "cfgSettings.h"
 #include "ifcobj.h"
 #include "selectDBAlias.h"
 
@@ -127,8 +127,8 @@ QString orderText(TBonSort bonSort) {
     return QString();
 }
 
-void playSetting(const char* key) {
-    const QString file = TcfgDMF::getCfgValue(QString::fromLatin1(key));
+void playSetting(const cfg::TSetting& setting) {
+    const QString file = setting.text();
     if (!file.isEmpty())
         PlaySoundFile(file);
 }
@@ -201,8 +201,8 @@ void TmonitorDMF::connect() {
     dbConn.LibraryName = QStringLiteral("libfbclient.so.2");
     dbConn.RoleName.clear();
     dbConn.DatabaseName = TselectDBAliasF::getConnectionString();
-    dbConn.UserName = TcfgDMF::getRemoteCfgValue(QStringLiteral("db.system.user"));
-    dbConn.Password = TcfgDMF::getRemoteCfgValue(QStringLiteral("db.system.password"));
+    dbConn.UserName = cfg::systemUser.text();
+    dbConn.Password = cfg::systemPassword.text();
     dbConn.Open();
 
     try {
@@ -294,8 +294,7 @@ IInterfaceList TmonitorDMF::getBons(bool fullContent, bool showEmpty, TBonSort b
         TFinally rollback([&m] { m.loadTransaction.Rollback(); });
         m.getBonsQ.setMacro(QStringLiteral("ORDER"), QString());
         m.getBonsQ.setMacro(QStringLiteral("ORDER"), orderText(bonSort));
-        m.getBonsQ.setMacro(QStringLiteral("INVENTS"),
-                            idListMacro(TcfgDMF::getCfgValue(QStringLiteral("selected_invents"))));
+        m.getBonsQ.setMacro(QStringLiteral("INVENTS"), idListMacro(cfg::selectedInvents.text()));
         m.getBonsQ.ExecQuery();
         TFinally close([&m] { m.getBonsQ.Close(); });
         const bool firstLoad = !m.FFirestBonsLoaded;
@@ -358,8 +357,7 @@ QString TmonitorDMF::getSelectedInventNames() {
     QString result;
     TStringList invents;
     enumerateInvents(invents);
-    const QStringList words =
-        TcfgDMF::getCfgValue(QStringLiteral("selected_invents")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList words = cfg::selectedInvents.text().split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString& word : words) {
         const QString name = invents.Values(word);
         if (name.isEmpty())
@@ -426,9 +424,9 @@ void TmonitorDMF::checkNewBons(const IInterfaceList& bons) {
 void TmonitorDMF::playNewSounds(bool newBon, bool newWarning, bool newWarningCritical) {
     // Each sound cuts the one before it short, so the most urgent kind is started last.
     if (newBon)
-        playSetting("sound.new_bon");
+        playSetting(cfg::soundNewBon);
     if (newWarning)
-        playSetting("sound.new_warning");
+        playSetting(cfg::soundNewWarning);
     if (newWarningCritical)
-        playSetting("sound.new_warning_critical");
+        playSetting(cfg::soundNewWarningCritical);
 }

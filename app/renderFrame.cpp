@@ -479,7 +479,7 @@ TrenderFr::TrenderFr(QWidget* parent) : QWidget(parent) {
     FFirstVisibleColumn = 0;
     FColumnCount = 0;
     FVisibleColumnCount = 0;
-    FColumnWidth = 150;
+    FColumnWidth = cfg::columnWidth.defaultValue();
     FTouchElements = newInterfaceList();
     FKbNumberSelected.clear();
 

@@ -2,6 +2,7 @@
 
 #include "Graphics.h"
 #include "Interfaces.h"
+#include "cfgSettings.h"
 #include "touchElement.h"
 
 #include <QEvent>
@@ -237,7 +238,7 @@ private:
     int FVisibleColumnCount = 0;
     std::vector<TTouchElementPtr> FTouchElementPieces;
     IInterfaceList FTouchElements;
-    int FColumnWidth = 150;
+    int FColumnWidth = cfg::columnWidth.defaultValue();
     bool FInRecreate = false;
     QString FKbNumberSelected;
 

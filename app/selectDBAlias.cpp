@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "Strings.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 #include "cxTreeList.h"
 #include "monitorDM.h"
 
@@ -15,10 +16,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-const char* const kDatabasesNode = "common.databases";
-}
 
 TselectDBAliasF::TselectDBAliasF(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("selectDBAliasF"));
@@ -97,7 +94,7 @@ TselectDBAliasF::TselectDBAliasF(QWidget* parent) : QDialog(parent) {
 TselectDBAliasF::~TselectDBAliasF() = default;
 
 QString TselectDBAliasF::getConnectionAlias() {
-    const QString alias = TcfgDMF::getCfgValue(QStringLiteral("alias"));
+    const QString alias = cfg::alias.text();
     if (!alias.isEmpty() || TmonitorDMF::isStarted())
         return alias;
     {
@@ -106,15 +103,14 @@ QString TselectDBAliasF::getConnectionAlias() {
         if (dialog.exec() != QDialog::Accepted)
             Abort();
     }
-    return TcfgDMF::getCfgValue(QStringLiteral("alias"));
+    return cfg::alias.text();
 }
 
 QString TselectDBAliasF::getConnectionString() {
     const QString alias = getConnectionAlias();
     if (alias.isEmpty())
         Abort();
-    return TcfgDMF::getRemoteCfgValue(QStringLiteral("common.databases.") + alias +
-                                      QStringLiteral(".fibdbpDatabase"));
+    return cfg::databaseConnection(alias);
 }
 
 void TselectDBAliasF::execute() {
@@ -141,7 +137,7 @@ void TselectDBAliasF::loadData() {
     TStringList aliases;
     dataG->BeginUpdate();
     try {
-        TcfgDMF::enumerateNodes(QString::fromLatin1(kDatabasesNode), aliases);
+        TcfgDMF::enumerateNodes(cfg::databasesNode.toString(), aliases);
         for (int i = 0; i < aliases.Count(); ++i)
             dataG->setCellText(dataG->addRow(), dataGKey, aliases[i]);
     } catch (...) {
@@ -154,7 +150,7 @@ void TselectDBAliasF::loadData() {
 void TselectDBAliasF::FormActivate() {
     if (dataG->rowCount() > 0)
         dataG->setFocusedRow(0);
-    const QString alias = TcfgDMF::getCfgValue(QStringLiteral("alias"));
+    const QString alias = cfg::alias.text();
     for (int i = 0; i < dataG->rowCount(); ++i)
         if (dataG->cellText(i, dataGKey) == alias) {
             dataG->setFocusedRow(i);
@@ -192,5 +188,5 @@ void TselectDBAliasF::validate() {
 }
 
 void TselectDBAliasF::saveData() {
-    TcfgDMF::setCfgValue(QStringLiteral("alias"), dataG->cellText(dataG->focusedRow(), dataGKey));
+    cfg::alias.setText(dataG->cellText(dataG->focusedRow(), dataGKey));
 }

@@ -1,6 +1,7 @@
 #include "touchElement.h"
 
 #include "cfgDM.h"
+#include "cfgSettings.h"
 
 const TGUID ITouchElement::IID = TGUID::fromString("{66D5A37A-3A9A-4847-B941-67743A91F4E6}");
 const TGUID ITouchElementRowContent::IID = TGUID::fromString("{E72F61C7-3AF1-4607-BF6F-8BB46AD0F3E4}");
@@ -16,10 +17,7 @@ std::shared_ptr<void> TTouchElementRowContent::queryInterface(const TGUID& iid) 
 void TTouchElementRowContent::prepareBackground(TBrush&) {}
 
 int TTouchElementRowContent::baseFontSize() {
-    qint32 size = 10;
-    if (!TryStrToInt(TcfgDMF::getCfgValue(QStringLiteral("default.font.size")), size))
-        size = 10;
-    return size;
+    return cfg::defaultFontSize.value();
 }
 
 void TTouchElementRowContent::prepareDefaultFont(TFont& font) {

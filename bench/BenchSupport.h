@@ -9,7 +9,7 @@
 #include "Sound.h"
 #include "TestServer.h"
 #include "TicketSession.h"
-#include "cfgDM.h"
+#include "cfgSettings.h"
 #include "monitorDM.h"
 
 #include <QDateTime>
@@ -218,9 +218,9 @@ public:
     explicit Session(int tickets) : FStart(Now()) {
         FDsn = createFilledDatabase(tickets, FStart, FRows);
         FStores = std::make_unique<MonitorStores>(FDsn);
-        set("selected_invents", QString::number(FRows.grill));
-        set("warning_duration", QStringLiteral("10"));
-        set("warning_duration_critical", QStringLiteral("20"));
+        set(cfg::selectedInvents, QString::number(FRows.grill));
+        set(cfg::warningDuration, QStringLiteral("10"));
+        set(cfg::warningDurationCritical, QStringLiteral("20"));
         setSoundPlayer(&sounds);
     }
     ~Session() {
@@ -230,9 +230,7 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    static void set(const char* key, const QString& value) {
-        MonitorStores::setting(QString::fromLatin1(key), value);
-    }
+    static void set(const cfg::TSetting& name, const QString& value) { MonitorStores::setting(name, value); }
 
     const QString& dsn() const { return FDsn; }
     const PosRows& rows() const { return FRows; }

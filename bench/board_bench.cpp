@@ -3,6 +3,7 @@
 // offscreen at 1920 by 1080. Floor: measuring every text of every card row once with one font metrics per
 // distinct font, the least any layout of the same rows must do.
 #include "BenchSupport.h"
+#include "cfgSettings.h"
 
 #include "ifcobj.h"
 #include "renderFrame.h"
@@ -85,7 +86,7 @@ int body(const QStringList& args) {
         window.resize(kWidth, kHeight);
         auto* board = new TrenderFr(&window);
         board->setGeometry(0, 0, kWidth, kHeight);
-        board->setColumnWidth(150); // the main window's default of "column.width"
+        board->setColumnWidth(cfg::columnWidth.defaultValue());
         window.show();
         QCoreApplication::processEvents();
         board->refreshTimer->stop();

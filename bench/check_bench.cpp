@@ -5,6 +5,8 @@
 // the clock read once per check and three hash lookups per ticket.
 #include "BenchSupport.h"
 
+#include "cfgDM.h"
+#include "cfgSettings.h"
 #include "ifcobj.h"
 
 #include <cmath>
@@ -18,8 +20,8 @@ struct BareCheck {
 
     // The number of sounds due.
     int run(const IInterfaceList& list) {
-        const QString warningSetting = TcfgDMF::getCfgValue(QStringLiteral("warning_duration"));
-        const QString criticalSetting = TcfgDMF::getCfgValue(QStringLiteral("warning_duration_critical"));
+        const QString warningSetting = cfg::warningDuration.text();
+        const QString criticalSetting = cfg::warningDurationCritical.text();
         const qint64 warningMinutes = warningSetting.isEmpty() ? -1 : warningSetting.toLongLong();
         const qint64 criticalMinutes = criticalSetting.isEmpty() ? -1 : criticalSetting.toLongLong();
         const qint64 now = std::llround(Now() * MSecsPerDay);
@@ -64,9 +66,9 @@ int body(const QStringList& args) {
     int failures = 0;
     for (int n : options.sizes) {
         bench::Session session(n);
-        bench::Session::set("sound.new_bon", QStringLiteral("new_bon.wav"));
-        bench::Session::set("sound.new_warning", QStringLiteral("new_warning.wav"));
-        bench::Session::set("sound.new_warning_critical", QStringLiteral("new_warning_critical.wav"));
+        bench::Session::set(cfg::soundNewBon, QStringLiteral("new_bon.wav"));
+        bench::Session::set(cfg::soundNewWarning, QStringLiteral("new_warning.wav"));
+        bench::Session::set(cfg::soundNewWarningCritical, QStringLiteral("new_warning_critical.wav"));
         const int runs = options.runsOf(n) * 10;
         const QString grill = QString::number(session.rows().grill);
 
@@ -79,9 +81,9 @@ int body(const QStringList& args) {
         const int freshRuns = std::max(1, options.runsOf(n));
         for (int r = 0; r < freshRuns; ++r) {
             TmonitorDMF::invalidate();
-            bench::Session::set("selected_invents", QString());
+            bench::Session::set(cfg::selectedInvents, QString());
             TmonitorDMF::getBons(false, false, bsTime);
-            bench::Session::set("selected_invents", grill);
+            bench::Session::set(cfg::selectedInvents, grill);
             list = TmonitorDMF::getBons(false, false, bsTime);
             session.sounds.count = 0;
             const double t0 = bench::nowMs();
@@ -138,7 +140,7 @@ int body(const QStringList& args) {
     // What one warning test is made of, per call, with the settings file the sessions above wrote.
     {
         bench::Session session(0);
-        const QString key = QStringLiteral("warning_duration");
+        const QString key = cfg::warningDuration.key();
         const double setting = microsecondsPerCall([&] { sink += TcfgDMF::getCfgValue(key).size(); });
         const QString text = QStringLiteral("10");
         const double number = microsecondsPerCall([&] { sink += StrToInt(text); });

@@ -4,6 +4,7 @@
 #include "ModalScript.h"
 #include "TestServer.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 
 #include <QFile>
 #include <QLabel>
@@ -19,15 +20,15 @@ namespace {
 class EditConfigDatabaseTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    std::unique_ptr<TcfgDMF> cfg;
+    std::unique_ptr<TcfgDMF> store;
     ModalScript script;
 
     void SetUp() override {
-        cfg = std::make_unique<TcfgDMF>(dir.filePath(QStringLiteral("Ordevo.properties")),
-                                        QStringList{QStringLiteral("-x")});
+        store = std::make_unique<TcfgDMF>(dir.filePath(QStringLiteral("Ordevo.properties")),
+                                          QStringList{QStringLiteral("-x")});
     }
     static QString host() { return TestServer::instance().host(); }
-    static QString config() { return TcfgDMF::getCfgValue(QStringLiteral("config")); }
+    static QString config() { return cfg::configServer.text(); }
 
     static QLineEdit* hostE(QWidget* w) { return w->findChild<QLineEdit*>(QStringLiteral("hostE")); }
     static void press(QWidget* w, const char* button) {
@@ -50,7 +51,7 @@ TEST_F(EditConfigDatabaseTest, TheFormAsTheUserSeesIt) {
 }
 
 TEST_F(EditConfigDatabaseTest, AWorkingStoredServerIsReturnedWithoutADialog) {
-    TcfgDMF::setCfgValue(QStringLiteral("config"), host());
+    cfg::configServer.setText(host());
     EXPECT_EQ(TEditConfigDatabaseF::getConfigServer(), host());
     EXPECT_TRUE(script.seen.isEmpty());
 }
@@ -109,7 +110,7 @@ TEST_F(EditConfigDatabaseTest, CancelledBeforeStartIsTheSilentAbortAndStoresNoth
 }
 
 TEST_F(EditConfigDatabaseTest, AStoredServerThatFailsShowsItsErrorThenTheDialogWithTheStoredHost) {
-    TcfgDMF::setCfgValue(QStringLiteral("config"), QStringLiteral("localhost/1"));
+    cfg::configServer.setText(QStringLiteral("localhost/1"));
     QString shown;
     script.thenMessageBox().thenDialog("TEditConfigDatabaseF", [&](QWidget* w) {
         shown = hostE(w)->text();

@@ -8,6 +8,7 @@
 #include "SessionTest.h"
 #include "TestServer.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 #include "cxEdits.h"
 #include "cxTreeList.h"
 
@@ -23,8 +24,6 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace {
-
-const QString kSelected = QStringLiteral("selected_invents");
 
 class FindInventsTest : public SessionTest {
 protected:
@@ -44,7 +43,7 @@ protected:
                           (f->dataG->isCellChecked(r, f->dataGINCLUDED) ? QStringLiteral("+") : QString());
         return result;
     }
-    static QString setting() { return TcfgDMF::getCfgValue(kSelected); }
+    static QString setting() { return cfg::selectedInvents.text(); }
 };
 
 TEST_F(FindInventsTest, TicksWholeIdsAndShowsTickedRowsFirst) {
@@ -61,7 +60,7 @@ TEST_F(FindInventsTest, TicksWholeIdsAndShowsTickedRowsFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        TicketSession::setting(kSelected, QString::fromLatin1(c.stored));
+        TicketSession::setting(cfg::selectedInvents, QString::fromLatin1(c.stored));
         ModalScript script;
         script.thenDialog("TFindInventsF", [&c](QWidget* w) {
             auto* f = static_cast<TFindInventsF*>(w);
@@ -83,7 +82,7 @@ TEST_F(FindInventsTest, TicksWholeIdsAndShowsTickedRowsFirst) {
 
 TEST_F(FindInventsTest, OkStoresTheTickedIdsInTheRowsOrder) {
     addInvents();
-    TicketSession::setting(kSelected, QString());
+    TicketSession::setting(cfg::selectedInvents, QString());
     ModalScript script;
     script.thenDialog("TFindInventsF", [](QWidget* w) {
         auto* f = static_cast<TFindInventsF*>(w);
@@ -111,7 +110,7 @@ TEST_F(FindInventsTest, OkStoresTheTickedIdsInTheRowsOrder) {
 
 TEST_F(FindInventsTest, OkNeedsASelectedRowAndRemovesTheKeyWithoutTicks) {
     addInvents();
-    TicketSession::setting(kSelected, QStringLiteral("5"));
+    TicketSession::setting(cfg::selectedInvents, QStringLiteral("5"));
     bool stayedOpen = false;
     ModalScript script;
     script.thenDialog("TFindInventsF", [&](QWidget* w) {
@@ -130,7 +129,7 @@ TEST_F(FindInventsTest, OkNeedsASelectedRowAndRemovesTheKeyWithoutTicks) {
     EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(FErrors.size(), 1);
-    EXPECT_EQ(TcfgDMF::getCfgValue(kSelected), QString());
+    EXPECT_EQ(cfg::selectedInvents.text(), QString());
 }
 
 TEST_F(FindInventsTest, EmptyListOnlyCancels) {
@@ -169,7 +168,7 @@ TEST_F(FindInventsTest, CheckInventsAsksOnlyWhileNothingIsChosen) {
         EXPECT_EQ(opened, 0);
     }
     // Nothing chosen and cancelled: the error goes to the caller.
-    TicketSession::setting(kSelected, QString());
+    TicketSession::setting(cfg::selectedInvents, QString());
     {
         ModalScript script;
         script.thenDialog("TFindInventsF", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
@@ -196,7 +195,7 @@ TEST_F(FindInventsTest, CheckInventsAsksOnlyWhileNothingIsChosen) {
 }
 
 TEST_F(FindInventsTest, DatabaseErrorShowsNoDialog) {
-    TicketSession::setting(QStringLiteral("alias"), QStringLiteral("gone"));
+    TicketSession::setting(cfg::alias, QStringLiteral("gone"));
     TmonitorDMF::invalidate();
     int opened = 0;
     ModalScript script;

@@ -6,6 +6,7 @@
 #include "ModalScript.h"
 #include "SessionTest.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 #include "cxTreeList.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -25,21 +27,22 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
-const QStringList kKeys = {"group_modifiers",  "warning_duration",  "warning_duration_critical",
-                           "sound.new_bon",    "sound.new_warning", "sound.new_warning_critical",
-                           "show_object",      "default.font.size", "column.width",
-                           "settings.password"};
+const std::vector<cfg::TSetting> kSettings = {
+    cfg::groupModifiers,  cfg::warningDuration, cfg::warningDurationCritical,
+    cfg::soundNewBon,     cfg::soundNewWarning, cfg::soundNewWarningCritical,
+    cfg::showObject,      cfg::defaultFontSize, cfg::columnWidth,
+    cfg::settingsPassword};
 
 class FunctionalSettingsTest : public SessionTest {
 protected:
-    static QString value(const QString& key) { return TcfgDMF::getCfgValue(key); }
+    static QString value(const cfg::TSetting& setting) { return setting.text(); }
     // Whether the settings file holds a line for the key.
-    static bool hasKey(const QString& key) {
+    static bool hasKey(const cfg::TSetting& setting) {
         QFile file(TcfgDMF::getPropertiesFileName());
         if (!file.open(QIODevice::ReadOnly))
             return false;
         for (const QByteArray& line : file.readAll().split('\n'))
-            if (line.startsWith(key.toUtf8() + '='))
+            if (line.startsWith(setting.key().toUtf8() + '='))
                 return true;
         return false;
     }
@@ -61,8 +64,8 @@ protected:
 };
 
 TEST_F(FunctionalSettingsTest, DefaultsAndWhatOkStoresOfThem) {
-    for (const QString& key : kKeys)
-        TicketSession::setting(key, QString());
+    for (const cfg::TSetting& setting : kSettings)
+        TicketSession::setting(setting, QString());
     ModalScript script;
     script.thenDialog("TFunctionalSettingsF", [](QWidget* w) {
         auto* f = static_cast<TFunctionalSettingsF*>(w);
@@ -82,25 +85,25 @@ TEST_F(FunctionalSettingsTest, DefaultsAndWhatOkStoresOfThem) {
     });
     TFunctionalSettingsF::execute();
     EXPECT_EQ(script.stepsLeft(), 0);
-    EXPECT_EQ(value(QStringLiteral("column.width")), QStringLiteral("150"));
-    EXPECT_EQ(value(QStringLiteral("settings.password")), QStringLiteral("ZUQ"));
-    for (const char* key :
-         {"group_modifiers", "warning_duration", "warning_duration_critical", "sound.new_bon",
-          "sound.new_warning", "sound.new_warning_critical", "show_object", "default.font.size"})
-        EXPECT_FALSE(hasKey(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(value(cfg::columnWidth), QStringLiteral("150"));
+    EXPECT_EQ(value(cfg::settingsPassword), QStringLiteral("ZUQ"));
+    for (const cfg::TSetting& setting : std::initializer_list<cfg::TSetting>{
+             cfg::groupModifiers, cfg::warningDuration, cfg::warningDurationCritical, cfg::soundNewBon,
+             cfg::soundNewWarning, cfg::soundNewWarningCritical, cfg::showObject, cfg::defaultFontSize})
+        EXPECT_FALSE(hasKey(setting)) << setting.key().toStdString();
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
 
 TEST_F(FunctionalSettingsTest, ShowsStoredValuesAndStoresWhatWasTyped) {
-    TicketSession::setting(QStringLiteral("warning_duration"), QStringLiteral("10"));
-    TicketSession::setting(QStringLiteral("warning_duration_critical"), QStringLiteral("20"));
-    TicketSession::setting(QStringLiteral("default.font.size"), QStringLiteral("14"));
-    TicketSession::setting(QStringLiteral("column.width"), QStringLiteral("180"));
-    TicketSession::setting(QStringLiteral("settings.password"), QStringLiteral("pw"));
-    TicketSession::setting(QStringLiteral("show_object"), QStringLiteral("1"));
-    TicketSession::setting(QStringLiteral("sound.new_bon"), QStringLiteral("/snd/new.wav"));
-    TicketSession::setting(QStringLiteral("sound.new_warning"), QStringLiteral("/snd/warn.wav"));
-    TicketSession::setting(QStringLiteral("sound.new_warning_critical"), QStringLiteral("/snd/crit.wav"));
+    TicketSession::setting(cfg::warningDuration, QStringLiteral("10"));
+    TicketSession::setting(cfg::warningDurationCritical, QStringLiteral("20"));
+    TicketSession::setting(cfg::defaultFontSize, QStringLiteral("14"));
+    TicketSession::setting(cfg::columnWidth, QStringLiteral("180"));
+    TicketSession::setting(cfg::settingsPassword, QStringLiteral("pw"));
+    TicketSession::setting(cfg::showObject, QStringLiteral("1"));
+    TicketSession::setting(cfg::soundNewBon, QStringLiteral("/snd/new.wav"));
+    TicketSession::setting(cfg::soundNewWarning, QStringLiteral("/snd/warn.wav"));
+    TicketSession::setting(cfg::soundNewWarningCritical, QStringLiteral("/snd/crit.wav"));
     ModalScript script;
     script.thenDialog("TFunctionalSettingsF", [](QWidget* w) {
         auto* f = static_cast<TFunctionalSettingsF*>(w);
@@ -127,19 +130,19 @@ TEST_F(FunctionalSettingsTest, ShowsStoredValuesAndStoresWhatWasTyped) {
     });
     TFunctionalSettingsF::execute();
     EXPECT_EQ(script.stepsLeft(), 0);
-    EXPECT_EQ(value(QStringLiteral("warning_duration")), QStringLiteral("-5"));
-    EXPECT_EQ(value(QStringLiteral("warning_duration_critical")), QStringLiteral("0"));
-    EXPECT_EQ(value(QStringLiteral("default.font.size")), QStringLiteral("16"));
-    EXPECT_EQ(value(QStringLiteral("column.width")), QStringLiteral("180"));
-    EXPECT_EQ(value(QStringLiteral("settings.password")), QStringLiteral("pw"));
-    EXPECT_EQ(value(QStringLiteral("sound.new_warning")), QStringLiteral("/other.wav"));
-    EXPECT_FALSE(hasKey(QStringLiteral("show_object")));
+    EXPECT_EQ(value(cfg::warningDuration), QStringLiteral("-5"));
+    EXPECT_EQ(value(cfg::warningDurationCritical), QStringLiteral("0"));
+    EXPECT_EQ(value(cfg::defaultFontSize), QStringLiteral("16"));
+    EXPECT_EQ(value(cfg::columnWidth), QStringLiteral("180"));
+    EXPECT_EQ(value(cfg::settingsPassword), QStringLiteral("pw"));
+    EXPECT_EQ(value(cfg::soundNewWarning), QStringLiteral("/other.wav"));
+    EXPECT_FALSE(hasKey(cfg::showObject));
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
 
 TEST_F(FunctionalSettingsTest, ClearedFieldsRemoveTheirKeysAndCancelStoresNothing) {
-    for (const QString& key : kKeys)
-        TicketSession::setting(key, QStringLiteral("7"));
+    for (const cfg::TSetting& setting : kSettings)
+        TicketSession::setting(setting, QStringLiteral("7"));
     // Cancel after changes: nothing stored.
     {
         ModalScript script;
@@ -151,8 +154,8 @@ TEST_F(FunctionalSettingsTest, ClearedFieldsRemoveTheirKeysAndCancelStoresNothin
         });
         TFunctionalSettingsF::execute();
         EXPECT_EQ(script.stepsLeft(), 0);
-        for (const QString& key : kKeys)
-            EXPECT_EQ(value(key), QStringLiteral("7")) << key.toStdString();
+        for (const cfg::TSetting& setting : kSettings)
+            EXPECT_EQ(value(setting), QStringLiteral("7")) << setting.key().toStdString();
     }
     ModalScript script;
     script.thenDialog("TFunctionalSettingsF", [](QWidget* w) {
@@ -168,8 +171,8 @@ TEST_F(FunctionalSettingsTest, ClearedFieldsRemoveTheirKeysAndCancelStoresNothin
     TFunctionalSettingsF::execute();
     EXPECT_EQ(script.stepsLeft(), 0);
     // "show_object" holds "7", which is not "1": the box was unticked and OK removes the key.
-    for (const QString& key : kKeys)
-        EXPECT_FALSE(hasKey(key)) << key.toStdString();
+    for (const cfg::TSetting& setting : kSettings)
+        EXPECT_FALSE(hasKey(setting)) << setting.key().toStdString();
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
 
@@ -182,7 +185,7 @@ TEST_F(FunctionalSettingsTest, GroupModifiersTickByWholeIds) {
     pos.stock(QStringLiteral("Retired"), true, false, QString(), 15);
     pos.stock(QStringLiteral("Burger"), false, true, QString(), 20);
     // 99 names no modifier and is dropped by OK.
-    TicketSession::setting(QStringLiteral("group_modifiers"), QStringLiteral("12,5,99"));
+    TicketSession::setting(cfg::groupModifiers, QStringLiteral("12,5,99"));
     ModalScript script;
     script.thenDialog("TFunctionalSettingsF", [](QWidget* w) {
         auto* f = static_cast<TFunctionalSettingsF*>(w);
@@ -193,7 +196,7 @@ TEST_F(FunctionalSettingsTest, GroupModifiersTickByWholeIds) {
     });
     TFunctionalSettingsF::execute();
     EXPECT_EQ(script.stepsLeft(), 0);
-    EXPECT_EQ(value(QStringLiteral("group_modifiers")), QStringLiteral("5,12"));
+    EXPECT_EQ(value(cfg::groupModifiers), QStringLiteral("5,12"));
 
     // Untick both: the key goes.
     ModalScript untick;
@@ -210,17 +213,17 @@ TEST_F(FunctionalSettingsTest, GroupModifiersTickByWholeIds) {
     });
     TFunctionalSettingsF::execute();
     EXPECT_EQ(untick.stepsLeft(), 0);
-    EXPECT_FALSE(hasKey(QStringLiteral("group_modifiers")));
+    EXPECT_FALSE(hasKey(cfg::groupModifiers));
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
 
 TEST_F(FunctionalSettingsTest, StoredNonNumberStopsTheDialog) {
-    for (const char* key :
-         {"warning_duration", "warning_duration_critical", "default.font.size", "column.width"}) {
-        SCOPED_TRACE(key);
-        for (const QString& k : kKeys)
-            TicketSession::setting(k, QString());
-        TicketSession::setting(QString::fromLatin1(key), QStringLiteral("12a"));
+    for (const cfg::TSetting& setting : std::initializer_list<cfg::TSetting>{
+             cfg::warningDuration, cfg::warningDurationCritical, cfg::defaultFontSize, cfg::columnWidth}) {
+        SCOPED_TRACE(setting.key().toStdString());
+        for (const cfg::TSetting& other : kSettings)
+            TicketSession::setting(other, QString());
+        TicketSession::setting(setting, QStringLiteral("12a"));
         int opened = 0;
         ModalScript script;
         script.thenDialog("QDialog", [&opened](QWidget* w) {
@@ -238,8 +241,8 @@ TEST_F(FunctionalSettingsTest, StoredNonNumberStopsTheDialog) {
 }
 
 TEST_F(FunctionalSettingsTest, CheckSettingsOpensOnlyWithoutWarningDuration) {
-    TicketSession::setting(QStringLiteral("warning_duration"), QStringLiteral("5"));
-    TicketSession::setting(QStringLiteral("column.width"), QStringLiteral("not a number"));
+    TicketSession::setting(cfg::warningDuration, QStringLiteral("5"));
+    TicketSession::setting(cfg::columnWidth, QStringLiteral("not a number"));
     int opened = 0;
     {
         ModalScript script;
@@ -251,8 +254,8 @@ TEST_F(FunctionalSettingsTest, CheckSettingsOpensOnlyWithoutWarningDuration) {
         EXPECT_NO_THROW(TFunctionalSettingsF::checkSettings());
         EXPECT_EQ(opened, 0);
     }
-    TicketSession::setting(QStringLiteral("warning_duration"), QString());
-    TicketSession::setting(QStringLiteral("column.width"), QString());
+    TicketSession::setting(cfg::warningDuration, QString());
+    TicketSession::setting(cfg::columnWidth, QString());
     ModalScript script;
     script.thenDialog("TFunctionalSettingsF", [&opened](QWidget* w) {
         ++opened;
@@ -260,8 +263,8 @@ TEST_F(FunctionalSettingsTest, CheckSettingsOpensOnlyWithoutWarningDuration) {
     });
     TFunctionalSettingsF::checkSettings();
     EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(hasKey(QStringLiteral("warning_duration")));
-    EXPECT_FALSE(hasKey(QStringLiteral("column.width")));
+    EXPECT_FALSE(hasKey(cfg::warningDuration));
+    EXPECT_FALSE(hasKey(cfg::columnWidth));
 }
 
 TEST_F(FunctionalSettingsTest, SoundFileChooser) {
@@ -273,7 +276,7 @@ TEST_F(FunctionalSettingsTest, SoundFileChooser) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    TicketSession::setting(QStringLiteral("sound.new_bon"), first);
+    TicketSession::setting(cfg::soundNewBon, first);
     QString shownAfterChoice;
     QString keptAfterCancel;
     ModalScript script;
@@ -306,7 +309,7 @@ TEST_F(FunctionalSettingsTest, SoundFileChooser) {
                         auto* f = static_cast<TFunctionalSettingsF*>(w);
                         shownAfterChoice = f->soundOnNewE->text();
                         // Not stored before OK.
-                        EXPECT_EQ(value(QStringLiteral("sound.new_bon")), first);
+                        EXPECT_EQ(value(cfg::soundNewBon), first);
                         QTest::mouseClick(f->soundOnWarningE->button(0), Qt::LeftButton);
                     })
         .thenDialog("QFileDialog", [](QWidget* w) { static_cast<QFileDialog*>(w)->reject(); })
@@ -315,14 +318,14 @@ TEST_F(FunctionalSettingsTest, SoundFileChooser) {
             keptAfterCancel = f->soundOnWarningE->text();
             QTest::mouseClick(f->okBtn, Qt::LeftButton);
         });
-    TicketSession::setting(QStringLiteral("sound.new_warning"), QStringLiteral("/kept.wav"));
+    TicketSession::setting(cfg::soundNewWarning, QStringLiteral("/kept.wav"));
     TFunctionalSettingsF::execute();
     EXPECT_EQ(script.stepsLeft(), 0) << script.pending().join(u',').toStdString();
     EXPECT_TRUE(script.failures.isEmpty()) << script.failures.join(u';').toStdString();
     EXPECT_EQ(shownAfterChoice, QFileInfo(chosen).absoluteFilePath());
     EXPECT_EQ(keptAfterCancel, QStringLiteral("/kept.wav"));
-    EXPECT_EQ(value(QStringLiteral("sound.new_bon")), QFileInfo(chosen).absoluteFilePath());
-    EXPECT_EQ(value(QStringLiteral("sound.new_warning")), QStringLiteral("/kept.wav"));
+    EXPECT_EQ(value(cfg::soundNewBon), QFileInfo(chosen).absoluteFilePath());
+    EXPECT_EQ(value(cfg::soundNewWarning), QStringLiteral("/kept.wav"));
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
 

@@ -9,6 +9,7 @@
 #include "Settings.h"
 #include "TestServer.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 #include "cxEdits.h"
 #include "getDatabase.h"
 
@@ -139,8 +140,8 @@ TEST_F(SettingsTest, PasswordCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + "/" + c.serviceCode + "/" + c.typed);
-        TcfgDMF::setCfgValue(QStringLiteral("settings.password"), QString::fromLatin1(c.stored));
-        TcfgDMF::setCfgValue(QStringLiteral("install.service_code"), QString::fromLatin1(c.serviceCode));
+        cfg::settingsPassword.setText(QString::fromLatin1(c.stored));
+        cfg::serviceCode.setText(QString::fromLatin1(c.serviceCode));
         bool opened = false;
         ModalScript script;
         script.thenDialog("TSettingsF", key(Qt::Key_F2))
@@ -279,7 +280,7 @@ TEST_F(SettingsDbTest, EachKeyOpensItsDialogBehindThePassword) {
 
 TEST_F(SettingsDbTest, ErrorOfASettingDialogKeepsTheMenuOpen) {
     // The point-of-sale database can no longer be reached: the chooser cannot fill its list.
-    TicketSession::setting(QStringLiteral("alias"), QStringLiteral("gone"));
+    TicketSession::setting(cfg::alias, QStringLiteral("gone"));
     TmonitorDMF::invalidate();
     bool menuStillOpen = false;
     ModalScript script;

@@ -7,6 +7,7 @@
 #include "TestServer.h"
 #include "TicketSession.h"
 #include "bonEditor.h"
+#include "cfgSettings.h"
 #include "ifcobj.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ TEST_F(EditorTest, LinesRowsAndNumbers) {
     const QString longName = QStringLiteral("Extra sauce with garlic and lemon pepper"); // 40 characters
     const int sauce = pos().stock(longName, true);
     // The editor shows every modifier as a row; grouping is the board's.
-    TicketSession::setting(QStringLiteral("group_modifiers"), QString::number(noOnion));
+    TicketSession::setting(cfg::groupModifiers, QString::number(noOnion));
     const int id = pos().ticket({.table = QStringLiteral("4"), .bonNum = QStringLiteral("77")});
     const int l1 = pos().line(id, burger, 2);
     pos().modifier(l1, noOnion);
@@ -169,7 +170,7 @@ TEST_F(EditorTest, RowFonts) {
         int size;
     };
     for (const Case c : {Case{"", 12}, Case{"14", 16}, Case{"abc", 12}}) {
-        TicketSession::setting(QStringLiteral("default.font.size"), QString::fromLatin1(c.setting));
+        TicketSession::setting(cfg::defaultFontSize, QString::fromLatin1(c.setting));
         const auto row = lineCard(TmonitorDMF::getBonEditor(valid), 0)->getRow(1);
         EXPECT_EQ(leftFont(*row).Size, c.size) << c.setting;
         EXPECT_EQ(rightFont(*row).Size, c.size) << c.setting;

@@ -6,6 +6,7 @@
 #include "SavedRegionalSettings.h"
 #include "bonRows.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 
 #include <QTemporaryDir>
 #include <cmath>
@@ -25,9 +26,7 @@ protected:
         FCfg = std::make_unique<TcfgDMF>(FDir.filePath(QStringLiteral("ordevo.properties")));
     }
     void TearDown() override { FCfg.reset(); }
-    static void setFontSize(const QString& value) {
-        TcfgDMF::setCfgValue(QStringLiteral("default.font.size"), value);
-    }
+    static void setFontSize(const QString& value) { cfg::defaultFontSize.setText(value); }
     // A font as the board might hand it over: nothing of it may survive a preparation.
     static TFont usedFont() {
         TFont font;

@@ -8,7 +8,7 @@
 #include "TicketSession.h"
 #include "bon.h"
 #include "bonRows.h"
-#include "cfgDM.h"
+#include "cfgSettings.h"
 #include "ifcobj.h"
 
 #include <gtest/gtest.h>
@@ -127,8 +127,8 @@ TEST_F(TicketTest, ProductionPointHeaderFollowsTheSettings) {
                           Case{one + ",", "", "|" + grillName + "|"}, Case{two, "1", grillName + "||" + hall},
                           Case{one, "1", "|" + hall + "|"}}) {
         SCOPED_TRACE((c.selected + " / " + c.showObject).toStdString());
-        TicketSession::setting(QStringLiteral("selected_invents"), c.selected);
-        TicketSession::setting(QStringLiteral("show_object"), c.showObject);
+        TicketSession::setting(cfg::selectedInvents, c.selected);
+        TicketSession::setting(cfg::showObject, c.showObject);
         const auto bon = TicketSession::loadOne(id);
         ASSERT_TRUE(bon);
         const QStringList rows = rowsOf(bon);
@@ -170,8 +170,7 @@ TEST_F(TicketTest, GroupModifiersMakeGroupRows) {
     pos().modifier(lineE, wellDone);
 
     const QString sauceRow = QStringLiteral(" *") + longName.left(28);
-    TicketSession::setting(QStringLiteral("group_modifiers"),
-                           QStringLiteral("%1,x,%2").arg(side).arg(wellDone));
+    TicketSession::setting(cfg::groupModifiers, QStringLiteral("%1,x,%2").arg(side).arg(wellDone));
     QStringList lines = rowsOf(TicketSession::loadOne(id)).mid(5);
     // Line E names both group modifiers, in the database's order.
     const bool sideFirst = lines.contains(QStringLiteral("Side, Well done||"));
@@ -195,7 +194,7 @@ TEST_F(TicketTest, GroupModifiersMakeGroupRows) {
     EXPECT_EQ(fontOf(*groupRow, Left).Color, clMaroon);
 
     // Without grouping every modifier is a row of its own.
-    TicketSession::setting(QStringLiteral("group_modifiers"), QString());
+    TicketSession::setting(cfg::groupModifiers, QString());
     lines = rowsOf(TicketSession::loadOne(id)).mid(5);
     EXPECT_EQ(lines.size(), 5 + 7);
     EXPECT_TRUE(lines.contains(" *Side|| 1.00"));
@@ -208,7 +207,7 @@ TEST_F(TicketTest, CompleteLinesWithAndWithoutFullContent) {
     const int a = pos().stock(QStringLiteral("A"));
     const int side = pos().stock(QStringLiteral("Side"), true);
     const int well = pos().stock(QStringLiteral("Well"), true);
-    TicketSession::setting(QStringLiteral("group_modifiers"), QStringLiteral("%1,%2").arg(side).arg(well));
+    TicketSession::setting(cfg::groupModifiers, QStringLiteral("%1,%2").arg(side).arg(well));
     const int id = pos().ticket();
     const int lineA = pos().line(id, a);
     const int lineB = pos().line(id, a, 2);
@@ -260,8 +259,7 @@ TEST_F(TicketTest, CompleteLinesWithAndWithoutFullContent) {
 TEST_F(TicketTest, VoidTicketsAndVoidLines) {
     const int a = pos().stock(QStringLiteral("A"));
     const int bar = pos().invent(QStringLiteral("Bar"));
-    TicketSession::setting(QStringLiteral("selected_invents"),
-                           QStringLiteral("%1,%2").arg(pos().defaultInvent()).arg(bar));
+    TicketSession::setting(cfg::selectedInvents, QStringLiteral("%1,%2").arg(pos().defaultInvent()).arg(bar));
     const int voidBon = pos().ticket({.status = -1});
     pos().line(voidBon, a, 2, 3);
     pos().line(voidBon, a, 2, 1, -1);
@@ -304,8 +302,8 @@ TEST_F(TicketTest, WarningTests) {
     const auto bon = TicketSession::loadOne(id);
     const auto timeRow = cardOf(bon)->getRow(3);
     const auto at = [&](TDateTime age) { setNowOverride(start + age); };
-    const auto warningKey = QStringLiteral("warning_duration");
-    const auto criticalKey = QStringLiteral("warning_duration_critical");
+    const cfg::TSetting& warningKey = cfg::warningDuration;
+    const cfg::TSetting& criticalKey = cfg::warningDurationCritical;
 
     struct Case {
         const char* setting;

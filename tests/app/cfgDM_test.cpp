@@ -5,6 +5,7 @@
 #include "ModalScript.h"
 #include "TestServer.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -39,12 +40,12 @@ class CfgTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("Ordevo.properties"));
-    std::unique_ptr<TcfgDMF> cfg;
+    std::unique_ptr<TcfgDMF> store;
 
     void SetUp() override { makeStore(); }
     void makeStore(const QStringList& arguments = {QStringLiteral("-no-switch")}) {
-        cfg.reset();
-        cfg = std::make_unique<TcfgDMF>(path, arguments);
+        store.reset();
+        store = std::make_unique<TcfgDMF>(path, arguments);
     }
 
     void writeFile(const QByteArray& bytes) {
@@ -145,14 +146,61 @@ TEST_F(CfgTest, AFailedWriteRaisesAndKeepsTheValueForTheRun) {
 }
 
 TEST_F(CfgTest, TheInstallationAccountComesFromTheFileOrTheDefaults) {
-    EXPECT_EQ(TcfgDMF::configUser(), QStringLiteral("VUFYWW"));
-    EXPECT_EQ(TcfgDMF::configPassword(), QStringLiteral("KWELB"));
-    EXPECT_EQ(TcfgDMF::serviceCode(), QStringLiteral("86047"));
+    EXPECT_EQ(cfg::configUser.value(), QStringLiteral("VUFYWW"));
+    EXPECT_EQ(cfg::configPassword.value(), QStringLiteral("KWELB"));
+    EXPECT_EQ(cfg::serviceCode.value(), QStringLiteral("86047"));
     writeFile("install.config.user=U2\r\ninstall.config.password=P2\r\ninstall.service_code=123\r\n");
     TcfgDMF::invalidate();
-    EXPECT_EQ(TcfgDMF::configUser(), QStringLiteral("U2"));
-    EXPECT_EQ(TcfgDMF::configPassword(), QStringLiteral("P2"));
-    EXPECT_EQ(TcfgDMF::serviceCode(), QStringLiteral("123"));
+    EXPECT_EQ(cfg::configUser.value(), QStringLiteral("U2"));
+    EXPECT_EQ(cfg::configPassword.value(), QStringLiteral("P2"));
+    EXPECT_EQ(cfg::serviceCode.value(), QStringLiteral("123"));
+}
+
+TEST_F(CfgTest, EachSettingIsTheLineOfItsKey) {
+    writeFile("config=srv\r\nalias=main\r\nselected_invents=1,2\r\ngroup_modifiers=3\r\n"
+              "warning_duration=10\r\nwarning_duration_critical=20\r\nsound.new_bon=a.wav\r\n"
+              "sound.new_warning=b.wav\r\nsound.new_warning_critical=c.wav\r\nshow_object=1\r\n"
+              "default.font.size=12\r\ncolumn.width=180\r\nsettings.password=pw\r\n");
+    const std::pair<cfg::TSetting, const char*> expected[] = {
+        {cfg::configServer, "srv"},
+        {cfg::alias, "main"},
+        {cfg::selectedInvents, "1,2"},
+        {cfg::groupModifiers, "3"},
+        {cfg::warningDuration, "10"},
+        {cfg::warningDurationCritical, "20"},
+        {cfg::soundNewBon, "a.wav"},
+        {cfg::soundNewWarning, "b.wav"},
+        {cfg::soundNewWarningCritical, "c.wav"},
+        {cfg::showObject, "1"},
+        {cfg::defaultFontSize, "12"},
+        {cfg::columnWidth, "180"},
+        {cfg::settingsPassword, "pw"},
+    };
+    for (const auto& [setting, text] : expected)
+        EXPECT_EQ(setting.text(), QString::fromLatin1(text)) << setting.key().toStdString();
+    EXPECT_EQ(cfg::defaultFontSize.value(), 12);
+    EXPECT_EQ(cfg::columnWidth.value(), 180);
+    EXPECT_EQ(cfg::settingsPassword.value(), QStringLiteral("pw"));
+
+    cfg::alias.setText(QStringLiteral("other"));
+    cfg::showObject.setText(QString());
+    EXPECT_TRUE(readFile().contains("\r\nalias=other\r\n"));
+    EXPECT_FALSE(readFile().contains("show_object"));
+}
+
+TEST_F(CfgTest, EmptyOrUnreadableSettingsGiveTheirDefaults) {
+    for (const char* stored : {"", "abc", "1.5", " "}) {
+        writeFile(QByteArray("default.font.size=") + stored + "\r\ncolumn.width=" + stored +
+                  "\r\nsettings.password=" + stored + "\r\n");
+        TcfgDMF::invalidate();
+        EXPECT_EQ(cfg::defaultFontSize.value(), 10) << stored;
+        EXPECT_EQ(cfg::columnWidth.value(), 150) << stored;
+    }
+    EXPECT_EQ(cfg::settingsPassword.value(),
+              QStringLiteral(" ")); // only an empty text stands for the default
+    writeFile("");
+    TcfgDMF::invalidate();
+    EXPECT_EQ(cfg::settingsPassword.value(), QStringLiteral("ZUQ"));
 }
 
 TEST(CfgColoursTest, FixedColours) {
@@ -222,6 +270,19 @@ TEST_F(CfgRemoteTest, GlobalAndThisStationsRowsAreReadTheLastRowReadWins) {
               lastValue(thisMachine(), QStringLiteral("emptied")));
     EXPECT_EQ(TcfgDMF::getRemoteCfgValue(QStringLiteral("only.other")), QString());
     EXPECT_EQ(TcfgDMF::getRemoteCfgValue(QStringLiteral("other.tree")), QString());
+}
+
+TEST_F(CfgRemoteTest, TheProgramsRemoteKeys) {
+    rows.global(QStringLiteral("db.system.user"), QStringLiteral("anna"));
+    rows.global(QStringLiteral("db.system.password"), QStringLiteral("secret"));
+    rows.global(QStringLiteral("common.databases.main.fibdbpDatabase"), QStringLiteral("srv:/data/main.fdb"));
+    EXPECT_EQ(cfg::systemUser.text(), QStringLiteral("anna"));
+    EXPECT_EQ(cfg::systemPassword.text(), QStringLiteral("secret"));
+    EXPECT_EQ(cfg::databaseConnection(QStringLiteral("main")), QStringLiteral("srv:/data/main.fdb"));
+    EXPECT_EQ(cfg::databaseConnection(QStringLiteral("other")), QString());
+    TStringList aliases;
+    TcfgDMF::enumerateNodes(cfg::databasesNode.toString(), aliases);
+    EXPECT_EQ(aliases.lines(), QStringList{QStringLiteral("main")});
 }
 
 TEST_F(CfgRemoteTest, TheTerminalSessionSwitchAddsTheUserToTheStationName) {

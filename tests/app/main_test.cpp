@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "TestServer.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 #include "cxEdits.h"
 #include "ifcobj.h"
 #include "main.h"
@@ -514,7 +515,7 @@ TEST_F(MainWindowTest, OneSecondTickShowsTheTimeAndRestartsAfterAFailingCheck) {
     FormatSettings() = saved;
 
     // The warning test of the check fails on a setting that is not a number.
-    TcfgDMF::setCfgValue(QStringLiteral("warning_duration"), QStringLiteral("abc"));
+    cfg::warningDuration.setText(QStringLiteral("abc"));
     setNowOverride(fixedNow() + EncodeTime(0, 0, 1, 0));
     fire(w->refreshTimer);
     EXPECT_TRUE(w->msgP->isVisibleTo(w));
@@ -534,7 +535,7 @@ TEST_F(MainWindowTest, ACardThatFailsToDrawIsReportedWithoutEndAndTheWindowStays
     w->renderFr->refreshTimer->stop();
 
     // Laid out before the setting went bad: only drawing the card's elapsed time fails.
-    TcfgDMF::setCfgValue(QStringLiteral("warning_duration"), QStringLiteral("abc"));
+    cfg::warningDuration.setText(QStringLiteral("abc"));
     const auto entries = [&] { return readAll(FLog).count(utf16le(QStringLiteral("[error]: "))); };
     QtWarnings warnings;
     QtWarnings::seen().clear();
@@ -555,7 +556,7 @@ TEST_F(MainWindowTest, ACardThatFailsToDrawIsReportedWithoutEndAndTheWindowStays
         << QtWarnings::seen().join(u'\n').toStdString();
 
     // The keys still work, and a good setting brings the card back.
-    TcfgDMF::setCfgValue(QStringLiteral("warning_duration"), QStringLiteral("60"));
+    cfg::warningDuration.setText(QStringLiteral("60"));
     key(Qt::Key_F3);
     EXPECT_TRUE(w->ActionHistory->isChecked());
     EXPECT_EQ(shown().size(), 1u);

@@ -4,6 +4,7 @@
 #include "MonitorFixture.h"
 
 #include "Clock.h"
+#include "cfgSettings.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ protected:
     void SetUp() override {
         MonitorFixture::SetUp();
         setNowOverride(kNow);
-        set("sound.new_bon", "new.wav");
-        set("sound.new_warning", "warn.wav");
-        set("sound.new_warning_critical", "crit.wav");
-        set("warning_duration", "10");
-        set("warning_duration_critical", "60");
+        set(cfg::soundNewBon, "new.wav");
+        set(cfg::soundNewWarning, "warn.wav");
+        set(cfg::soundNewWarningCritical, "crit.wav");
+        set(cfg::warningDuration, "10");
+        set(cfg::warningDurationCritical, "60");
         soup = pos->stock("Soup");
     }
     // An open ticket of the chosen production point started `minutes` before kNow.
@@ -75,7 +76,7 @@ TEST_F(NewBons, firstLoadRecordsWithoutSoundThenEachNewTicketSoundsOnce) {
 }
 
 TEST_F(NewBons, equalWarningTimesStartWarningThenCritical) {
-    set("warning_duration_critical", "10");
+    set(cfg::warningDurationCritical, "10");
     ticket(5);
     EXPECT_EQ(reloadAndCheck(), QStringList());
     advanceTo(5);
@@ -95,10 +96,10 @@ TEST_F(NewBons, aTicketThatLeavesAndReturnsIsNotNewAgain) {
 
 TEST_F(NewBons, emptySoundSettingRecordsSilently) {
     EXPECT_EQ(reloadAndCheck(), QStringList());
-    set("sound.new_bon", QString());
+    set(cfg::soundNewBon, QString());
     ticket(0);
     EXPECT_EQ(reloadAndCheck(), QStringList());
-    set("sound.new_bon", "new.wav");
+    set(cfg::soundNewBon, "new.wav");
     EXPECT_EQ(reloadAndCheck(), QStringList()) << "recorded while silent";
 }
 
@@ -140,7 +141,7 @@ TEST_F(NewBons, aWarningSettingThatIsNoNumberFailsTheCheck) {
     ticket(1);
     EXPECT_EQ(reloadAndCheck(), QStringList());
     ticket(0);
-    set("warning_duration", "ten");
+    set(cfg::warningDuration, "ten");
     IInterfaceList list = TmonitorDMF::getBons(false, false, bsTime);
     EXPECT_EQ(errorOf([&] { TmonitorDMF::checkNewBons(list); }), "'ten' is not a valid integer value");
     EXPECT_EQ(sounds.take(), QStringList());

@@ -4,6 +4,7 @@
 #include "MonitorFixture.h"
 
 #include "bonEditor.h"
+#include "cfgSettings.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -65,7 +66,7 @@ TEST_F(Monitor, patchLevelIsCheckedAtEveryConnect) {
 }
 
 TEST_F(Monitor, startConnectsAndMarksTheModuleStarted) {
-    set("warning_duration", "10"); // nothing for the start to ask
+    set(cfg::warningDuration, "10"); // nothing for the start to ask
     pos->setPatchVersion(QStringLiteral("48"));
     EXPECT_EQ(errorOf([] { TmonitorDMF::start(); }),
               "Minimum Tolvane Quenlark patch required is 49, but 48 found!");
@@ -78,7 +79,7 @@ TEST_F(Monitor, startConnectsAndMarksTheModuleStarted) {
     EXPECT_TRUE(TmonitorDMF::isStarted());
 
     // Once started, a missing alias stops the read silently.
-    set("alias", QString());
+    set(cfg::alias, QString());
     EXPECT_THROW(TmonitorDMF::getBons(false, false, bsTime), EAbort);
 }
 
@@ -121,7 +122,7 @@ TEST_F(Monitor, aDatabaseWithoutTicketTablesConnectsAndFailsTheRead) {
 TEST_F(Monitor, ticketsComeInTheChosenOrderWithTiesByTicketId) {
     const int bar = pos->invent("Bar");
     const int other = pos->invent("Other");
-    set("selected_invents", QStringLiteral("%1,%2").arg(grill).arg(bar));
+    set(cfg::selectedInvents, QStringLiteral("%1,%2").arg(grill).arg(bar));
     const QString ann = pos->waiter("Ann"), bob = pos->waiter("Bob"), cid = pos->waiter("Cid");
     const int soup = pos->stock("Soup");
     auto make = [&](int invent, const QString& waiter, const char* table, TDateTime start) {
@@ -190,7 +191,7 @@ TEST_F(Monitor, firstLoadAcknowledgesEveryTicketReadAndNumbersTheListedOnes) {
 
 TEST_F(Monitor, noProductionPointChosenReadsNoTicket) {
     pos->line(pos->ticket({.invent = grill}), pos->stock("Soup"));
-    set("selected_invents", QString());
+    set(cfg::selectedInvents, QString());
     EXPECT_EQ(TmonitorDMF::getBons(true, true, bsTime)->Count(), 0);
     EXPECT_EQ(TmonitorDMF::getSelectedInventNames(), QString());
 }
@@ -201,10 +202,10 @@ TEST_F(Monitor, settingsCannotChangeWhatTheQueriesDo) {
     pos->line(t, pos->stock("Soup"));
     for (const char* setting : {"%1) or (1=1", "0) or SB.ID_INVENT in (%1", "x", "%1 "}) {
         const QString value = QString::fromLatin1(setting).replace("%1", QString::number(grill));
-        set("selected_invents", value);
+        set(cfg::selectedInvents, value);
         EXPECT_EQ(ids(TmonitorDMF::getBons(true, true, bsTime)), std::vector<int>()) << value.toStdString();
     }
-    set("selected_invents", QStringLiteral("x,%1,y").arg(grill));
+    set(cfg::selectedInvents, QStringLiteral("x,%1,y").arg(grill));
     EXPECT_EQ(ids(TmonitorDMF::getBons(true, true, bsTime)), std::vector<int>({t}));
 
     // Group modifiers 5 and 7 group the line; "x" is left out.
@@ -213,7 +214,7 @@ TEST_F(Monitor, settingsCannotChangeWhatTheQueriesDo) {
     const int line = pos->line(t, pos->stock("Steak"));
     pos->modifier(line, side);
     pos->modifier(line, sauce);
-    set("group_modifiers", QStringLiteral("5,x,7"));
+    set(cfg::groupModifiers, QStringLiteral("5,x,7"));
     const std::shared_ptr<IBon> bon = bonOf(TmonitorDMF::getBons(true, true, bsTime)->Items(0));
     std::shared_ptr<ITouchElement> card;
     castInterface(bon, ITouchElement::IID, card);
@@ -224,7 +225,7 @@ TEST_F(Monitor, settingsCannotChangeWhatTheQueriesDo) {
         << texts.join('|').toStdString();
     EXPECT_FALSE(texts.join('|').contains('*')) << "grouping modifiers have no rows of their own";
 
-    set("group_modifiers", QStringLiteral("5) or (1=1"));
+    set(cfg::groupModifiers, QStringLiteral("5) or (1=1"));
     EXPECT_NO_THROW(TmonitorDMF::getBons(true, true, bsTime));
 }
 
@@ -350,7 +351,7 @@ TEST_F(Monitor, selectedInventNamesFollowTheSettingsOrder) {
         {"5,,3", "Grill 2, Bar"}, {"3,9,5", "Bar, Grill 2"}, {",,5", "Grill 2"}, {"9", ""}, {" 3", ""},
     };
     for (const auto& c : cases) {
-        set("selected_invents", QString::fromLatin1(c.setting));
+        set(cfg::selectedInvents, QString::fromLatin1(c.setting));
         EXPECT_EQ(TmonitorDMF::getSelectedInventNames(), QString::fromLatin1(c.names)) << c.setting;
     }
 }

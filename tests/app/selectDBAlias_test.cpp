@@ -4,6 +4,7 @@
 #include "ModalScript.h"
 #include "TestServer.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 #include "cxTreeList.h"
 #include "selectDBAlias.h"
 
@@ -21,20 +22,20 @@ class SelectDBAliasTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     ConfigBuilder rows;
-    std::unique_ptr<TcfgDMF> cfg;
+    std::unique_ptr<TcfgDMF> store;
     ModalScript script;
 
     void SetUp() override {
         rows.clear();
-        cfg = std::make_unique<TcfgDMF>(dir.filePath(QStringLiteral("Ordevo.properties")),
-                                        QStringList{QStringLiteral("-x")});
-        TcfgDMF::setCfgValue(QStringLiteral("config"), TestServer::instance().host());
+        store = std::make_unique<TcfgDMF>(dir.filePath(QStringLiteral("Ordevo.properties")),
+                                          QStringList{QStringLiteral("-x")});
+        cfg::configServer.setText(TestServer::instance().host());
     }
     void aliases(const QStringList& names) {
         for (const QString& name : names)
             rows.database(name, QStringLiteral("db-of-") + name);
     }
-    static QString alias() { return TcfgDMF::getCfgValue(QStringLiteral("alias")); }
+    static QString alias() { return cfg::alias.text(); }
 
     static TselectDBAliasF* form(QWidget* w) { return qobject_cast<TselectDBAliasF*>(w); }
     static QStringList shown(TselectDBAliasF* f) {
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(SelectDBAliasTest, AliasesAreSortedAndTheStoredOneHasTheFocus) {
     aliases({QStringLiteral("test"), QStringLiteral("main"), QStringLiteral("Archive")});
-    TcfgDMF::setCfgValue(QStringLiteral("alias"), QStringLiteral("main"));
+    cfg::alias.setText(QStringLiteral("main"));
     QStringList names;
     QString atOpen;
     script.thenDialog("TselectDBAliasF", [&](QWidget* w) {
@@ -73,7 +74,7 @@ TEST_F(SelectDBAliasTest, AliasesAreSortedAndTheStoredOneHasTheFocus) {
 
 TEST_F(SelectDBAliasTest, AStoredAliasInOtherCaseFocusesTheFirstRowAndAliasesDifferingInCaseAreListedOnce) {
     aliases({QStringLiteral("main"), QStringLiteral("MAIN"), QStringLiteral("beta")});
-    TcfgDMF::setCfgValue(QStringLiteral("alias"), QStringLiteral("Beta"));
+    cfg::alias.setText(QStringLiteral("Beta"));
     QStringList names;
     QString atOpen;
     script.thenDialog("TselectDBAliasF", [&](QWidget* w) {
@@ -145,7 +146,7 @@ TEST_F(SelectDBAliasTest, WithNoAliasesOnlyCancelClosesAndBeforeStartThatIsTheSi
 
 TEST_F(SelectDBAliasTest, AStoredAliasIsReturnedWithoutADialogEvenWhenNotListed) {
     aliases({QStringLiteral("main")});
-    TcfgDMF::setCfgValue(QStringLiteral("alias"), QStringLiteral("gone"));
+    cfg::alias.setText(QStringLiteral("gone"));
     EXPECT_EQ(TselectDBAliasF::getConnectionAlias(), QStringLiteral("gone"));
     EXPECT_EQ(TselectDBAliasF::getConnectionString(), QString());
     EXPECT_TRUE(script.seen.isEmpty());

@@ -9,6 +9,7 @@
 #include "PosBuilder.h"
 #include "TestServer.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 #include "cxTreeList.h"
 #include "monitorDM.h"
 #include "selectDBAlias.h"
@@ -30,7 +31,7 @@ protected:
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("Ordevo.properties"));
     ConfigBuilder rows;
-    std::unique_ptr<TcfgDMF> cfg;
+    std::unique_ptr<TcfgDMF> store;
     std::unique_ptr<TmonitorDMF> monitor;
     ModalScript script;
 
@@ -43,13 +44,13 @@ protected:
         rows.clear();
         rows.database(QStringLiteral("main"), pos);
         rows.posAccount();
-        cfg = std::make_unique<TcfgDMF>(path, QStringList{QStringLiteral("-x")});
+        store = std::make_unique<TcfgDMF>(path, QStringList{QStringLiteral("-x")});
         monitor = std::make_unique<TmonitorDMF>();
     }
     void TearDown() override {
         TApplication::setExceptionHandler(nullptr);
         monitor.reset();
-        cfg.reset();
+        store.reset();
     }
 
     void settings(const QString& text) {
@@ -58,7 +59,7 @@ protected:
         f.write(text.arg(TestServer::instance().host()).toUtf8());
     }
     static QString host() { return TestServer::instance().host(); }
-    static QString value(const char* key) { return TcfgDMF::getCfgValue(QString::fromLatin1(key)); }
+    static QString value(const cfg::TSetting& setting) { return setting.text(); }
 };
 
 TEST_F(StartupTest, AFirstStartAsksForServerDatabaseInventsAndSettingsInThatOrder) {
@@ -88,9 +89,9 @@ TEST_F(StartupTest, AFirstStartAsksForServerDatabaseInventsAndSettingsInThatOrde
     EXPECT_TRUE(script.messages.isEmpty());
     EXPECT_TRUE(TmonitorDMF::isStarted());
     EXPECT_EQ(TApplication::title(), QStringLiteral("Ordevo"));
-    EXPECT_EQ(value("config"), host());
-    EXPECT_EQ(value("alias"), QStringLiteral("main"));
-    EXPECT_FALSE(value("selected_invents").isEmpty());
+    EXPECT_EQ(value(cfg::configServer), host());
+    EXPECT_EQ(value(cfg::alias), QStringLiteral("main"));
+    EXPECT_FALSE(value(cfg::selectedInvents).isEmpty());
 }
 
 TEST_F(StartupTest, CancellingTheServerDialogEndsWithExitCodeOneAndNoMessage) {
@@ -147,24 +148,24 @@ TEST_F(StartupTest, OnceStartedTheDialogsNoLongerOpenByThemselves) {
     TApplication::setExceptionHandler([&](const Exception& e) { handled << e.message(); });
 
     // A missing alias: the silent abort, no dialog.
-    TcfgDMF::setCfgValue(QStringLiteral("alias"), QString());
+    cfg::alias.setText(QString());
     EXPECT_EQ(TselectDBAliasF::getConnectionAlias(), QString());
     EXPECT_THROW(TselectDBAliasF::getConnectionString(), EAbort);
 
     // A stored server that fails: its error goes to the handler and the server counts as empty.
-    TcfgDMF::setCfgValue(QStringLiteral("config"), QStringLiteral("localhost/1"));
+    cfg::configServer.setText(QStringLiteral("localhost/1"));
     EXPECT_EQ(TEditConfigDatabaseF::getConfigServer(), QString());
     EXPECT_EQ(handled.size(), 1);
     TcfgDMF::invalidate();
     // The reconnect tests it again (a second error), then fails on the empty server.
-    EXPECT_THROW(TcfgDMF::getRemoteCfgValue(QStringLiteral("db.system.user")), EFIBError);
+    EXPECT_THROW(cfg::systemUser.text(), EFIBError);
     EXPECT_EQ(handled.size(), 2);
     EXPECT_EQ(
         DefaultPort::instance().takeAttempts(),
         (QList<DefaultPort::Attempt>{{QStringLiteral(":config"), TestServer::instance().configUser()}}));
 
     // A missing server: no dialog, no error, empty.
-    TcfgDMF::setCfgValue(QStringLiteral("config"), QString());
+    cfg::configServer.setText(QString());
     EXPECT_EQ(TEditConfigDatabaseF::getConfigServer(), QString());
     EXPECT_EQ(handled.size(), 2);
     EXPECT_TRUE(script.seen.isEmpty());

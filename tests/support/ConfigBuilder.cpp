@@ -3,6 +3,7 @@
 #include "FIB.h"
 #include "SqlRun.h"
 #include "TestServer.h"
+#include "cfgSettings.h"
 
 ConfigBuilder::ConfigBuilder(const QString& connectionString) : FDb(std::make_unique<TpFIBDatabase>()) {
     TestServer& server = TestServer::instance();
@@ -43,13 +44,13 @@ void ConfigBuilder::station(const QString& machine, const QString& key, const QS
 }
 
 void ConfigBuilder::database(const QString& alias, const QString& connectionString) {
-    global(QStringLiteral("common.databases.%1.fibdbpDatabase").arg(alias), connectionString);
+    global(cfg::databaseConnectionKey(alias), connectionString);
 }
 
 void ConfigBuilder::posAccount() {
     TestServer& server = TestServer::instance();
-    global(QStringLiteral("db.system.user"), server.posUser());
-    global(QStringLiteral("db.system.password"), server.posPassword());
+    global(cfg::systemUser.key(), server.posUser());
+    global(cfg::systemPassword.key(), server.posPassword());
 }
 
 void ConfigBuilder::clear() {

@@ -10,6 +10,7 @@
 #include "Sound.h"
 #include "TestServer.h"
 #include "TicketSession.h"
+#include "cfgSettings.h"
 #include "ifcobj.h"
 #include "monitorDM.h"
 #include "touchElement.h"
@@ -91,7 +92,7 @@ protected:
         pos = std::make_unique<PosBuilder>(dsn);
         stores = std::make_unique<MonitorStores>(dsn);
         grill = pos->invent(QStringLiteral("Grill"));
-        set("selected_invents", QString::number(grill));
+        set(cfg::selectedInvents, QString::number(grill));
         setSoundPlayer(&sounds);
     }
 
@@ -101,9 +102,7 @@ protected:
         stores.reset();
     }
 
-    static void set(const char* key, const QString& value) {
-        MonitorStores::setting(QString::fromLatin1(key), value);
-    }
+    static void set(const cfg::TSetting& name, const QString& value) { MonitorStores::setting(name, value); }
 
     static std::shared_ptr<IBon> bonOf(const IInterfacePtr& item) {
         std::shared_ptr<IBon> bon;

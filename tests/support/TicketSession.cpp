@@ -3,6 +3,7 @@
 #include "ConfigBuilder.h"
 #include "TestServer.h"
 #include "cfgDM.h"
+#include "cfgSettings.h"
 #include "ifcobj.h"
 
 MonitorStores::MonitorStores(const QString& connectionString) {
@@ -11,8 +12,8 @@ MonitorStores::MonitorStores(const QString& connectionString) {
     config.clear();
     config.database(QStringLiteral("pos"), connectionString);
     config.posAccount();
-    setting(QStringLiteral("config"), TestServer::instance().host());
-    setting(QStringLiteral("alias"), QStringLiteral("pos"));
+    setting(cfg::configServer, TestServer::instance().host());
+    setting(cfg::alias, QStringLiteral("pos"));
     FMonitor = std::make_unique<TmonitorDMF>();
 }
 
@@ -21,15 +22,15 @@ MonitorStores::~MonitorStores() {
     FCfg.reset();
 }
 
-void MonitorStores::setting(const QString& key, const QString& value) {
-    TcfgDMF::setCfgValue(key, value);
+void MonitorStores::setting(const cfg::TSetting& name, const QString& value) {
+    name.setText(value);
 }
 
 TicketSession::TicketSession(const QString& selectedInvents)
     : FConnectionString(TestServer::instance().createPosDatabase()),
       FPos(std::make_unique<PosBuilder>(FConnectionString)),
       FStores(std::make_unique<MonitorStores>(FConnectionString)) {
-    setting(QStringLiteral("selected_invents"),
+    setting(cfg::selectedInvents,
             selectedInvents.isEmpty() ? QString::number(FPos->defaultInvent()) : selectedInvents);
     load();
 }

@@ -2,6 +2,7 @@
 
 #include "Interfaces.h"
 #include "PosBuilder.h"
+#include "cfgSettings.h"
 #include "monitorDM.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ public:
     MonitorStores(const MonitorStores&) = delete;
     MonitorStores& operator=(const MonitorStores&) = delete;
 
-    static void setting(const QString& key, const QString& value);
+    static void setting(const cfg::TSetting& name, const QString& value);
 
 private:
     QTemporaryDir FDir;
@@ -40,7 +41,9 @@ public:
 
     PosBuilder& pos() { return *FPos; }
     const QString& connectionString() const { return FConnectionString; }
-    static void setting(const QString& key, const QString& value) { MonitorStores::setting(key, value); }
+    static void setting(const cfg::TSetting& name, const QString& value) {
+        MonitorStores::setting(name, value);
+    }
 
     // getBons(fullContent, showEmpty true, by time), and the one ticket of the list with that id (null
     // when it is not listed).
