@@ -1,7 +1,6 @@
 #include "FindInvents.h"
 
 #include "Application.h"
-#include "DialogLook.h"
 #include "Exceptions.h"
 #include "Strings.h"
 #include "cfgDM.h"
@@ -11,16 +10,12 @@
 #include "vdkStrUtils.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int mrOk = 1;
-constexpr int mrCancel = 2;
-
 const QString kSelectedInvents = QStringLiteral("selected_invents");
 
 // The button panels show the form's own colour, not the inner panel's.
@@ -36,7 +31,7 @@ QString noInventsSelected() {
 }
 } // namespace
 
-TFindInventsF::TFindInventsF(QWidget* parent) : QDialog(parent) {
+TFindInventsF::TFindInventsF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Selected Inventories"));
     Panel1 = applyDialogLook(this, QSize(611, 613));
     setFixedSize(611, 613);
@@ -55,7 +50,16 @@ TFindInventsF::TFindInventsF(QWidget* parent) : QDialog(parent) {
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     layout->addLayout(middle, 1);
+    buildList(middle);
+    buildArrowButtons(middle);
+    buildButtons(layout);
 
+    setTabOrder(dataG, okBtn);
+    setTabOrder(okBtn, cancelBtn);
+    dataG->setFocus();
+}
+
+void TFindInventsF::buildList(QBoxLayout* box) {
     dataG = new TcxTreeList(Panel1);
     dataG->setObjectName(QStringLiteral("dataG"));
     dataGINCLUDED = dataG->addColumn(QStringLiteral("dataGINCLUDED"), 86);
@@ -70,15 +74,16 @@ TFindInventsF::TFindInventsF(QWidget* parent) : QDialog(parent) {
     auto* listBox = new QVBoxLayout;
     listBox->setContentsMargins(3, 0, 10, 10);
     listBox->addWidget(dataG);
-    middle->addLayout(listBox, 1);
+    box->addLayout(listBox, 1);
+}
 
+void TFindInventsF::buildArrowButtons(QBoxLayout* box) {
     Actions = new TKeyActionList(this);
     ActionUp = Actions->addAction(QStringLiteral("Up"), {QKeySequence(Qt::Key_Up)});
     ActionDown = Actions->addAction(QStringLiteral("Down"), {QKeySequence(Qt::Key_Down)});
-    connect(ActionUp, &QAction::triggered, this,
-            [this] { TApplication::guarded([this] { ActionUpExecute(); }); });
+    connect(ActionUp, &QAction::triggered, this, TApplication::guardedSlot([this] { ActionUpExecute(); }));
     connect(ActionDown, &QAction::triggered, this,
-            [this] { TApplication::guarded([this] { ActionDownExecute(); }); });
+            TApplication::guardedSlot([this] { ActionDownExecute(); }));
 
     FlowPanel1 = new QWidget(Panel1);
     FlowPanel1->setObjectName(QStringLiteral("FlowPanel1"));
@@ -98,40 +103,18 @@ TFindInventsF::TFindInventsF(QWidget* parent) : QDialog(parent) {
     cxButton1 = arrowButton("cxButton1", ActionUp);
     cxButton2 = arrowButton("cxButton2", ActionDown);
     flow->addStretch(1);
-    middle->addWidget(FlowPanel1);
+    box->addWidget(FlowPanel1);
+}
 
-    Panel2 = new QWidget(Panel1);
+void TFindInventsF::buildButtons(QBoxLayout* box) {
+    const TOkCancelPanel bottom = makeOkCancelPanel(Panel1);
+    Panel2 = bottom.panel;
     Panel2->setObjectName(QStringLiteral("Panel2"));
     setFormColour(Panel2);
-    auto* buttons = new QHBoxLayout(Panel2);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(6);
-    buttons->addStretch(1);
-    okBtn = makeOkButton(Panel2);
-    cancelBtn = makeCancelButton(Panel2);
-    buttons->addWidget(okBtn);
-    buttons->addWidget(cancelBtn);
-    layout->addWidget(Panel2);
-    connect(okBtn, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { okBtnClick(); }); });
-
-    setTabOrder(dataG, okBtn);
-    setTabOrder(okBtn, cancelBtn);
-    dataG->setFocus();
-}
-
-void TFindInventsF::reject() {
-    cancelBtnClick();
-}
-
-void TFindInventsF::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormActivate();
-}
-
-void TFindInventsF::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+    okBtn = bottom.ok;
+    cancelBtn = bottom.cancel;
+    box->addWidget(Panel2);
+    connect(okBtn, &QPushButton::clicked, this, TApplication::guardedSlot([this] { okBtnClick(); }));
 }
 
 void TFindInventsF::loadInvents() {
@@ -189,10 +172,6 @@ void TFindInventsF::okBtnClick() {
     checkSelection();
     saveInvents();
     done(mrOk);
-}
-
-void TFindInventsF::cancelBtnClick() {
-    done(mrCancel);
 }
 
 void TFindInventsF::execute() {

@@ -1,7 +1,6 @@
 #include "FunctionalSettings.h"
 
 #include "Application.h"
-#include "DialogLook.h"
 #include "Exceptions.h"
 #include "Strings.h"
 #include "cfgDM.h"
@@ -10,18 +9,13 @@
 #include "vdkStrUtils.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int mrOk = 1;
-constexpr int mrCancel = 2;
-
 // A stored whole number into the field; a text that is no whole number stops with the conversion error.
 void loadNumber(TcxIntegerEdit* edit, const QString& key, const Variant& fallback = Variant()) {
     const QString stored = TcfgDMF::getCfgValue(key);
@@ -34,7 +28,7 @@ QString numberText(const TcxIntegerEdit* edit) {
 }
 } // namespace
 
-TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : QDialog(parent) {
+TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Functional Settings"));
     Panel1 = applyDialogLook(this, QSize(784, 623));
     setFixedSize(784, 623);
@@ -47,7 +41,23 @@ TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : QDialog(parent) {
     grid->setVerticalSpacing(4);
     layout->addLayout(grid);
     layout->addStretch(1);
+    buildFields(grid);
 
+    const TOkCancelPanel bottom = makeOkCancelPanel(Panel1);
+    bottom.panel->setFixedHeight(72);
+    okBtn = bottom.ok;
+    cancelBtn = bottom.cancel;
+    layout->addWidget(bottom.panel);
+    connect(okBtn, &QPushButton::clicked, this, TApplication::guardedSlot([this] { okBtnClick(); }));
+
+    selectSounDlg.Title = QStringLiteral("Select Sound File");
+    selectSounDlg.Filter = QStringLiteral("Wave Files (*.wav)|*.wav|All Files (*.*)|*.*");
+
+    setTabOrderOfFields();
+    warningDurationE->setFocus();
+}
+
+void TFunctionalSettingsF::buildFields(QGridLayout* grid) {
     int row = 0;
     const auto addRow = [&](const char* caption, QWidget* field, const char* unit = nullptr) {
         if (caption)
@@ -65,13 +75,15 @@ TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : QDialog(parent) {
         edit->setFixedWidth(169);
         return edit;
     };
-    const auto soundEdit = [this](const char* name) {
+    const auto addSoundRow = [&](const char* caption, const char* name) {
         auto* edit = new TcxButtonEdit(Panel1, 100);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setFixedWidth(500);
-        connect(edit, &TcxButtonEdit::buttonClick, this, [this, edit](int index) {
-            TApplication::guarded([&] { soundOnNewEPropertiesButtonClick(edit, index); });
-        });
+        connect(edit, &TcxButtonEdit::buttonClick, this, TApplication::guardedSlot([this, edit](int index) {
+                    soundOnNewEPropertiesButtonClick(edit, index);
+                }));
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), Panel1), row, 0);
+        grid->addWidget(edit, row++, 1, 1, 2, Qt::AlignLeft);
         return edit;
     };
 
@@ -79,7 +91,26 @@ TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : QDialog(parent) {
     addRow("Duration Warning", warningDurationE, "minutes");
     warningDurationCriticalE = numberEdit("warningDurationCriticalE");
     addRow("Duration Warning Critical", warningDurationCriticalE, "minutes");
+    buildModifierList(grid, row++);
+    showObjectsCB = new QCheckBox(QStringLiteral("Show Objects"), Panel1);
+    showObjectsCB->setObjectName(QStringLiteral("showObjectsCB"));
+    addRow(nullptr, showObjectsCB);
+    fontSizeE = numberEdit("fontSizeE");
+    addRow("Font Size", fontSizeE);
+    columnWidthE = numberEdit("columnWidthE");
+    addRow("Column Width", columnWidthE);
+    passwordE = new QLineEdit(Panel1);
+    passwordE->setObjectName(QStringLiteral("passwordE"));
+    passwordE->setEchoMode(QLineEdit::Password);
+    passwordE->setFixedWidth(169);
+    addRow("Password", passwordE);
+    soundOnNewE = addSoundRow("Sound on new", "soundOnNewE");
+    soundOnWarningE = addSoundRow("Sound on warning", "soundOnWarningE");
+    soundOnWarningCriticalE = addSoundRow("Sound on warning critical", "soundOnWarningCriticalE");
+    grid->setColumnStretch(2, 1);
+}
 
+void TFunctionalSettingsF::buildModifierList(QGridLayout* grid, int row) {
     groupModifiersG = new TcxTreeList(Panel1);
     groupModifiersG->setObjectName(QStringLiteral("groupModifiersG"));
     groupModifiersGINCLUDED = groupModifiersG->addColumn(QStringLiteral("groupModifiersGINCLUDED"), 86);
@@ -96,47 +127,9 @@ TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : QDialog(parent) {
     grid->addWidget(new QLabel(QStringLiteral("Group Modifiers"), Panel1), row, 0,
                     Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(groupModifiersG, row, 1, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
-    ++row;
+}
 
-    showObjectsCB = new QCheckBox(QStringLiteral("Show Objects"), Panel1);
-    showObjectsCB->setObjectName(QStringLiteral("showObjectsCB"));
-    addRow(nullptr, showObjectsCB);
-    fontSizeE = numberEdit("fontSizeE");
-    addRow("Font Size", fontSizeE);
-    columnWidthE = numberEdit("columnWidthE");
-    addRow("Column Width", columnWidthE);
-    passwordE = new QLineEdit(Panel1);
-    passwordE->setObjectName(QStringLiteral("passwordE"));
-    passwordE->setEchoMode(QLineEdit::Password);
-    passwordE->setFixedWidth(169);
-    addRow("Password", passwordE);
-    soundOnNewE = soundEdit("soundOnNewE");
-    grid->addWidget(new QLabel(QStringLiteral("Sound on new"), Panel1), row, 0);
-    grid->addWidget(soundOnNewE, row++, 1, 1, 2, Qt::AlignLeft);
-    soundOnWarningE = soundEdit("soundOnWarningE");
-    grid->addWidget(new QLabel(QStringLiteral("Sound on warning"), Panel1), row, 0);
-    grid->addWidget(soundOnWarningE, row++, 1, 1, 2, Qt::AlignLeft);
-    soundOnWarningCriticalE = soundEdit("soundOnWarningCriticalE");
-    grid->addWidget(new QLabel(QStringLiteral("Sound on warning critical"), Panel1), row, 0);
-    grid->addWidget(soundOnWarningCriticalE, row++, 1, 1, 2, Qt::AlignLeft);
-    grid->setColumnStretch(2, 1);
-
-    auto* buttonRow = new QWidget(Panel1);
-    buttonRow->setFixedHeight(72);
-    auto* buttons = new QHBoxLayout(buttonRow);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(6);
-    buttons->addStretch(1);
-    okBtn = makeOkButton(buttonRow);
-    cancelBtn = makeCancelButton(buttonRow);
-    buttons->addWidget(okBtn);
-    buttons->addWidget(cancelBtn);
-    layout->addWidget(buttonRow);
-    connect(okBtn, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { okBtnClick(); }); });
-
-    selectSounDlg.Title = QStringLiteral("Select Sound File");
-    selectSounDlg.Filter = QStringLiteral("Wave Files (*.wav)|*.wav|All Files (*.*)|*.*");
-
+void TFunctionalSettingsF::setTabOrderOfFields() {
     QWidget* order[] = {okBtn,
                         cancelBtn,
                         warningDurationE,
@@ -151,22 +144,6 @@ TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : QDialog(parent) {
                         soundOnWarningCriticalE->edit()};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    warningDurationE->setFocus();
-}
-
-void TFunctionalSettingsF::reject() {
-    done(mrCancel);
-}
-
-void TFunctionalSettingsF::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormActivate();
-}
-
-void TFunctionalSettingsF::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
 }
 
 void TFunctionalSettingsF::FormActivate() {
