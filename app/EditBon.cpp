@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Clock.h"
+#include "bon.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
 #include "dateparsing.h"
@@ -9,7 +10,6 @@
 #include "monitorDM.h"
 #include "renderFrame.h"
 #include "touchElement.h"
-#include "vdkStrUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 QColor toQColor(TColor c) {
@@ -200,16 +199,12 @@ void TEditBonF::loadBon() {
     startDTL->setText(formatRelativeToToday(editor->getBonStart()));
     numberL->setText(editor->getBonNumber());
     waiterL->setText(editor->getWaiterName());
-    tableL->setText(QStringLiteral("\u041C\u0430 ") + editor->getTableNo());
+    tableL->setText(TBon::tablePrefix() + editor->getTableNo());
     inventsL->setText(editor->getInventName());
     objectL->setText(editor->getObjectName());
     seqNoL->setText(QString::number(FseqNo));
 
-    const TDateTime elapsed = Now() - editor->getBonStart();
-    const double days = std::trunc(elapsed);
-    const QString dayText = days > 0 ? QString::number(qint64(days)) : QString();
-    timeL->setText(TvdkStrUtils::concatenate({dayText, formatDateTimeText(QStringLiteral("hh:nn"), elapsed)},
-                                             QStringLiteral("        ")));
+    timeL->setText(TBonRowTime::elapsedText(Now() - editor->getBonStart()));
 
     renderFr->refreshData(editor->getLines());
 

@@ -5,9 +5,8 @@
 #include "Strings.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
-#include "cxTreeList.h"
+#include "idCheckList.h"
 #include "monitorDM.h"
-#include "vdkStrUtils.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -60,17 +59,10 @@ TFindInventsF::TFindInventsF(QWidget* parent) : TDialog(parent) {
 }
 
 void TFindInventsF::buildList(QBoxLayout* box) {
-    dataG = new TcxTreeList(Panel1);
-    dataG->setObjectName(QStringLiteral("dataG"));
-    dataGINCLUDED = dataG->addColumn(QStringLiteral("dataGINCLUDED"), 86);
-    dataG->setColumnCheckBox(dataGINCLUDED, true);
-    dataGName = dataG->addColumn(QStringLiteral("dataGName"), 265);
-    dataGId = dataG->addColumn(QStringLiteral("dataGId"), 100);
-    dataG->setColumnVisible(dataGId, false);
-    dataG->setFitColumns(true);
-    dataG->setShowHorizontalGrid(true);
-    dataG->setMultiSelect(true);
-    dataG->setSortKeys({{dataGINCLUDED, Qt::DescendingOrder}, {dataGName, Qt::AscendingOrder}});
+    dataG = new TIdCheckList(QStringLiteral("dataG"), Panel1);
+    dataGINCLUDED = dataG->includedColumn();
+    dataGName = dataG->nameColumn();
+    dataGId = dataG->idColumn();
     auto* listBox = new QVBoxLayout;
     listBox->setContentsMargins(3, 0, 10, 10);
     listBox->addWidget(dataG);
@@ -118,31 +110,14 @@ void TFindInventsF::buildButtons(QBoxLayout* box) {
 }
 
 void TFindInventsF::loadInvents() {
-    const QString selected =
-        QStringLiteral(",") + TcfgDMF::getCfgValue(kSelectedInvents) + QStringLiteral(",");
-    dataG->BeginUpdate();
-    try {
-        TStringList list;
-        TmonitorDMF::enumerateInvents(list);
-        for (int i = 0; i < list.Count(); ++i) {
-            const QString id = list.Names(i);
-            QTreeWidgetItem* row = dataG->addRow();
-            dataG->setCellText(row, dataGId, id);
-            dataG->setCellText(row, dataGName, list.ValueFromIndex(i));
-            // Commas on both sides, so that 3 does not match 13.
-            dataG->setCellChecked(row, dataGINCLUDED,
-                                  selected.contains(QStringLiteral(",") + id + QStringLiteral(",")));
-        }
-    } catch (...) {
-        dataG->EndUpdate();
-        throw;
-    }
-    dataG->EndUpdate();
+    const QString selected = TcfgDMF::getCfgValue(kSelectedInvents);
+    TStringList list;
+    TmonitorDMF::enumerateInvents(list);
+    dataG->load(list, selected);
 }
 
 void TFindInventsF::FormActivate() {
-    if (dataG->focusedRow() < 0 && dataG->rowCount() > 0)
-        dataG->setFocusedRow(0);
+    dataG->focusFirstRowIfNone();
 }
 
 void TFindInventsF::ActionUpExecute() {
@@ -161,11 +136,7 @@ void TFindInventsF::checkSelection() {
 }
 
 void TFindInventsF::saveInvents() {
-    QString ids;
-    for (int row = 0; row < dataG->rowCount(); ++row)
-        if (dataG->isCellChecked(row, dataGINCLUDED))
-            ids = TvdkStrUtils::concatenate({ids, dataG->cellText(row, dataGId)}, QStringLiteral(","));
-    TcfgDMF::setCfgValue(kSelectedInvents, ids);
+    TcfgDMF::setCfgValue(kSelectedInvents, dataG->checkedIds());
 }
 
 void TFindInventsF::okBtnClick() {

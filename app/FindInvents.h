@@ -10,7 +10,7 @@ class QLabel;
 class QPushButton;
 class TActionButton;
 class TKeyActionList;
-class TcxTreeList;
+class TIdCheckList;
 
 // The production point chooser: the ticked ids go to "selected_invents".
 class TFindInventsF final : public TDialog {
@@ -32,7 +32,7 @@ public:
     QWidget* FlowPanel1 = nullptr;
     TActionButton* cxButton1 = nullptr;
     TActionButton* cxButton2 = nullptr;
-    TcxTreeList* dataG = nullptr;
+    TIdCheckList* dataG = nullptr;
     int dataGINCLUDED = -1;
     int dataGName = -1;
     int dataGId = -1;

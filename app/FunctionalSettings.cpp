@@ -4,9 +4,8 @@
 #include "Exceptions.h"
 #include "Strings.h"
 #include "cfgDM.h"
-#include "cxTreeList.h"
+#include "idCheckList.h"
 #include "monitorDM.h"
-#include "vdkStrUtils.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -111,18 +110,10 @@ void TFunctionalSettingsF::buildFields(QGridLayout* grid) {
 }
 
 void TFunctionalSettingsF::buildModifierList(QGridLayout* grid, int row) {
-    groupModifiersG = new TcxTreeList(Panel1);
-    groupModifiersG->setObjectName(QStringLiteral("groupModifiersG"));
-    groupModifiersGINCLUDED = groupModifiersG->addColumn(QStringLiteral("groupModifiersGINCLUDED"), 86);
-    groupModifiersG->setColumnCheckBox(groupModifiersGINCLUDED, true);
-    groupModifiersGName = groupModifiersG->addColumn(QStringLiteral("groupModifiersGName"), 265);
-    groupModifiersGId = groupModifiersG->addColumn(QStringLiteral("groupModifiersGId"), 100);
-    groupModifiersG->setColumnVisible(groupModifiersGId, false);
-    groupModifiersG->setFitColumns(true);
-    groupModifiersG->setShowHorizontalGrid(true);
-    groupModifiersG->setMultiSelect(true);
-    groupModifiersG->setSortKeys(
-        {{groupModifiersGINCLUDED, Qt::DescendingOrder}, {groupModifiersGName, Qt::AscendingOrder}});
+    groupModifiersG = new TIdCheckList(QStringLiteral("groupModifiersG"), Panel1);
+    groupModifiersGINCLUDED = groupModifiersG->includedColumn();
+    groupModifiersGName = groupModifiersG->nameColumn();
+    groupModifiersGId = groupModifiersG->idColumn();
     groupModifiersG->setFixedSize(500, 249);
     grid->addWidget(new QLabel(QStringLiteral("Group Modifiers"), Panel1), row, 0,
                     Qt::AlignLeft | Qt::AlignTop);
@@ -147,31 +138,14 @@ void TFunctionalSettingsF::setTabOrderOfFields() {
 }
 
 void TFunctionalSettingsF::FormActivate() {
-    if (groupModifiersG->focusedRow() < 0 && groupModifiersG->rowCount() > 0)
-        groupModifiersG->setFocusedRow(0);
+    groupModifiersG->focusFirstRowIfNone();
 }
 
 void TFunctionalSettingsF::loadData() {
-    const QString grouped =
-        QStringLiteral(",") + TcfgDMF::getCfgValue(QStringLiteral("group_modifiers")) + QStringLiteral(",");
-    groupModifiersG->BeginUpdate();
-    try {
-        TStringList list;
-        TmonitorDMF::enumerateModifiers(list);
-        for (int i = 0; i < list.Count(); ++i) {
-            const QString id = list.Names(i);
-            QTreeWidgetItem* item = groupModifiersG->addRow();
-            groupModifiersG->setCellText(item, groupModifiersGId, id);
-            groupModifiersG->setCellText(item, groupModifiersGName, list.ValueFromIndex(i));
-            // Whole ids only: "12,5" ticks neither 1 nor 2.
-            groupModifiersG->setCellChecked(item, groupModifiersGINCLUDED,
-                                            grouped.contains(QStringLiteral(",") + id + QStringLiteral(",")));
-        }
-    } catch (...) {
-        groupModifiersG->EndUpdate();
-        throw;
-    }
-    groupModifiersG->EndUpdate();
+    const QString grouped = TcfgDMF::getCfgValue(QStringLiteral("group_modifiers"));
+    TStringList modifiers;
+    TmonitorDMF::enumerateModifiers(modifiers);
+    groupModifiersG->load(modifiers, grouped);
 
     loadNumber(warningDurationE, QStringLiteral("warning_duration"));
     loadNumber(warningDurationCriticalE, QStringLiteral("warning_duration_critical"));
@@ -196,12 +170,7 @@ void TFunctionalSettingsF::postEdits() {
 }
 
 void TFunctionalSettingsF::saveData() {
-    QString ids;
-    for (int row = 0; row < groupModifiersG->rowCount(); ++row)
-        if (groupModifiersG->isCellChecked(row, groupModifiersGINCLUDED))
-            ids = TvdkStrUtils::concatenate({ids, groupModifiersG->cellText(row, groupModifiersGId)},
-                                            QStringLiteral(","));
-    TcfgDMF::setCfgValue(QStringLiteral("group_modifiers"), ids);
+    TcfgDMF::setCfgValue(QStringLiteral("group_modifiers"), groupModifiersG->checkedIds());
     TcfgDMF::setCfgValue(QStringLiteral("warning_duration"), numberText(warningDurationE));
     TcfgDMF::setCfgValue(QStringLiteral("warning_duration_critical"), numberText(warningDurationCriticalE));
     TcfgDMF::setCfgValue(QStringLiteral("sound.new_bon"), soundOnNewE->text());

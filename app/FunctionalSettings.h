@@ -10,7 +10,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TcxTreeList;
+class TIdCheckList;
 
 // The functional settings: warning durations, grouping modifiers, the sales object display, font size,
 // column width, the settings password and the three sounds, all local settings.
@@ -27,7 +27,7 @@ public:
     QWidget* Panel1 = nullptr;
     TcxIntegerEdit* warningDurationE = nullptr;
     TcxIntegerEdit* warningDurationCriticalE = nullptr;
-    TcxTreeList* groupModifiersG = nullptr;
+    TIdCheckList* groupModifiersG = nullptr;
     int groupModifiersGINCLUDED = -1;
     int groupModifiersGName = -1;
     int groupModifiersGId = -1;

@@ -7,7 +7,7 @@
 #include "SessionTest.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
-#include "cxTreeList.h"
+#include "idCheckList.h"
 
 #include <QImage>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "ModalScript.h"
 #include "SessionTest.h"
 #include "cfgDM.h"
-#include "cxTreeList.h"
+#include "idCheckList.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "PosBuilder.h"
 #include "TestServer.h"
 #include "cfgDM.h"
-#include "cxTreeList.h"
+#include "idCheckList.h"
 #include "monitorDM.h"
 #include "selectDBAlias.h"
 
