@@ -2,7 +2,7 @@
 
 #include "Application.h"
 #include "Clock.h"
-#include "DialogLook.h"
+#include "bon.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
 #include "dateparsing.h"
@@ -10,7 +10,6 @@
 #include "monitorDM.h"
 #include "renderFrame.h"
 #include "touchElement.h"
-#include "vdkStrUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,11 +19,8 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
-constexpr int mrCancel = 2;
-
 QColor toQColor(TColor c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
@@ -44,7 +40,7 @@ QVBoxLayout* withMargins(QWidget* child) {
 }
 } // namespace
 
-TEditBonF::TEditBonF(QWidget* parent) : QDialog(parent) {
+TEditBonF::TEditBonF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Edit Bon"));
     Panel1 = applyDialogLook(this, QSize(708, 704));
     setFixedSize(708, 704);
@@ -58,6 +54,31 @@ TEditBonF::TEditBonF(QWidget* parent) : QDialog(parent) {
     Panel3->setFixedHeight(137);
     panelLayout->addLayout(withMargins(Panel3));
 
+    buildHeader();
+    buildActions();
+
+    Panel2 = new QWidget(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(41);
+    panelLayout->addLayout(withMargins(Panel2));
+    buildButtons();
+
+    // The board's parent is the panel: its reload requests go there and are ignored.
+    renderFr = new TrenderFr(Panel1);
+    renderFr->setObjectName(QStringLiteral("renderFr"));
+    renderFr->setFont(dialogFont());
+    panelLayout->addWidget(renderFr, 1);
+
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TEditBonF::~TEditBonF() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void TEditBonF::buildHeader() {
     headerP = new QWidget(Panel3);
     headerP->setObjectName(QStringLiteral("headerP"));
     auto* panel3Layout = new QVBoxLayout(Panel3);
@@ -100,53 +121,38 @@ TEditBonF::TEditBonF(QWidget* parent) : QDialog(parent) {
     grid->addWidget(waiterL, 3, 0, left);
     grid->addWidget(tableL, 3, 1, right);
     grid->addWidget(timeL, 4, 0, left);
+}
 
+void TEditBonF::buildActions() {
     ActionList1 = new TKeyActionList(this);
     ActionCompleteAll =
         ActionList1->addAction(QStringLiteral("Complete All (F2)"),
                                {QKeySequence(Qt::Key_F2), QKeySequence(QStringLiteral("Ctrl+2"))});
     ActionClose = ActionList1->addAction(QStringLiteral("Close (Esc)"), {QKeySequence(Qt::Key_Escape)});
     connect(ActionCompleteAll, &QAction::triggered, this,
-            [this] { TApplication::guarded([this] { ActionCompleteAllExecute(); }); });
+            TApplication::guardedSlot([this] { ActionCompleteAllExecute(); }));
     connect(ActionClose, &QAction::triggered, this,
-            [this] { TApplication::guarded([this] { ActionCloseExecute(); }); });
+            TApplication::guardedSlot([this] { ActionCloseExecute(); }));
+}
 
-    Panel2 = new QWidget(Panel1);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(41);
-    panelLayout->addLayout(withMargins(Panel2));
+void TEditBonF::buildButtons() {
     auto* buttons = new QHBoxLayout(Panel2);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
-    cxButton1 = new TActionButton(Panel2);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setAction(ActionCompleteAll);
-    cxButton1->setWordWrap(true);
-    cxButton1->setFixedWidth(329);
-    cxButton1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    cxButton2 = new TActionButton(Panel2);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
-    cxButton2->setAction(ActionClose);
-    cxButton2->setWordWrap(true);
-    cxButton2->setFixedWidth(334);
-    cxButton2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    const auto button = [this](const char* name, QAction* action, int width) {
+        auto* b = new TActionButton(Panel2);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAction(action);
+        b->setWordWrap(true);
+        b->setFixedWidth(width);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        return b;
+    };
+    cxButton1 = button("cxButton1", ActionCompleteAll, 329);
+    cxButton2 = button("cxButton2", ActionClose, 334);
     buttons->addWidget(cxButton1);
     buttons->addStretch(1);
     buttons->addWidget(cxButton2);
-
-    // The board's parent is the panel: its reload requests go there and are ignored.
-    renderFr = new TrenderFr(Panel1);
-    renderFr->setObjectName(QStringLiteral("renderFr"));
-    renderFr->setFont(dialogFont());
-    panelLayout->addWidget(renderFr, 1);
-
-    qApp->installEventFilter(this);
-    FormCreate();
-}
-
-TEditBonF::~TEditBonF() {
-    if (qApp)
-        qApp->removeEventFilter(this);
 }
 
 void TEditBonF::FormCreate() {
@@ -154,10 +160,6 @@ void TEditBonF::FormCreate() {
     renderFr->setContentMargins(6);
     // Fixed here: the "column.width" setting is the main board's.
     renderFr->setColumnWidth(200);
-}
-
-void TEditBonF::reject() {
-    done(mrCancel);
 }
 
 bool TEditBonF::eventFilter(QObject* watched, QEvent* event) {
@@ -197,16 +199,12 @@ void TEditBonF::loadBon() {
     startDTL->setText(formatRelativeToToday(editor->getBonStart()));
     numberL->setText(editor->getBonNumber());
     waiterL->setText(editor->getWaiterName());
-    tableL->setText(QStringLiteral("\u041C\u0430 ") + editor->getTableNo());
+    tableL->setText(TBon::tablePrefix() + editor->getTableNo());
     inventsL->setText(editor->getInventName());
     objectL->setText(editor->getObjectName());
     seqNoL->setText(QString::number(FseqNo));
 
-    const TDateTime elapsed = Now() - editor->getBonStart();
-    const double days = std::trunc(elapsed);
-    const QString dayText = days > 0 ? QString::number(qint64(days)) : QString();
-    timeL->setText(TvdkStrUtils::concatenate({dayText, formatDateTimeText(QStringLiteral("hh:nn"), elapsed)},
-                                             QStringLiteral("        ")));
+    timeL->setText(TBonRowTime::elapsedText(Now() - editor->getBonStart()));
 
     renderFr->refreshData(editor->getLines());
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "DialogLook.h"
+
 #include <QString>
 
 class QAction;
@@ -12,7 +13,7 @@ class TKeyActionList;
 class TrenderFr;
 
 // The ticket editor: the header of one ticket and its lines as cards; touching a line toggles it.
-class TEditBonF : public QDialog {
+class TEditBonF final : public TDialog {
     Q_OBJECT
 public:
     explicit TEditBonF(QWidget* parent = nullptr);
@@ -40,13 +41,13 @@ public:
     QAction* ActionCompleteAll = nullptr;
     QAction* ActionClose = nullptr;
 
-public slots:
-    void reject() override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildHeader();
+    void buildActions();
+    void buildButtons();
     void FormCreate();
     void FormKeyPress(QChar key);
     void ActionCompleteAllExecute();

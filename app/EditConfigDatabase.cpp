@@ -1,7 +1,6 @@
 #include "EditConfigDatabase.h"
 
 #include "Application.h"
-#include "DialogLook.h"
 #include "Exceptions.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -15,7 +14,7 @@ namespace {
 const char* const kHostHint = "Server name or IP";
 }
 
-TEditConfigDatabaseF::TEditConfigDatabaseF(QWidget* parent) : QDialog(parent) {
+TEditConfigDatabaseF::TEditConfigDatabaseF(QWidget* parent) : TDialog(parent) {
     setObjectName(QStringLiteral("EditConfigDatabaseF"));
     setWindowTitle(QStringLiteral("Config Database"));
     Panel1 = applyDialogLook(this, QSize(693, 159));
@@ -33,7 +32,7 @@ TEditConfigDatabaseF::TEditConfigDatabaseF(QWidget* parent) : QDialog(parent) {
     okBtn->move(349, 72);
     cancelBtn = makeCancelButton(Panel1);
     cancelBtn->move(523, 72);
-    connect(okBtn, &QPushButton::clicked, this, [this] { okBtnClick(); });
+    connect(okBtn, &QPushButton::clicked, this, TApplication::guardedSlot([this] { okBtnClick(); }));
 
     setTabOrder(hostE, okBtn);
     setTabOrder(okBtn, cancelBtn);
@@ -64,7 +63,7 @@ QString TEditConfigDatabaseF::getConfigServer() {
 bool TEditConfigDatabaseF::execute() {
     TEditConfigDatabaseF dialog;
     dialog.loadData();
-    return dialog.exec() == QDialog::Accepted;
+    return dialog.exec() == mrOk;
 }
 
 void TEditConfigDatabaseF::loadData() {
@@ -73,13 +72,9 @@ void TEditConfigDatabaseF::loadData() {
 }
 
 void TEditConfigDatabaseF::okBtnClick() {
-    try {
-        validate();
-        saveData();
-        accept();
-    } catch (const std::exception& e) {
-        TApplication::handleException(e);
-    }
+    validate();
+    saveData();
+    done(mrOk);
 }
 
 void TEditConfigDatabaseF::validate() {

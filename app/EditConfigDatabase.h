@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "DialogLook.h"
+
 #include <QString>
 
 class QLabel;
@@ -9,7 +10,7 @@ class QPushButton;
 
 // The dialog in which the host name or address of the configuration server is entered (setting
 // "config"). getConfigServer is what the configuration store asks whenever it connects.
-class TEditConfigDatabaseF : public QDialog {
+class TEditConfigDatabaseF final : public TDialog {
     Q_OBJECT
 public:
     explicit TEditConfigDatabaseF(QWidget* parent = nullptr);

@@ -1,25 +1,20 @@
 #include "FindInvents.h"
 
 #include "Application.h"
-#include "DialogLook.h"
 #include "Exceptions.h"
 #include "Strings.h"
 #include "cfgSettings.h"
 #include "cxEdits.h"
-#include "cxTreeList.h"
+#include "idCheckList.h"
 #include "monitorDM.h"
-#include "vdkStrUtils.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int mrOk = 1;
-constexpr int mrCancel = 2;
 
 // The button panels show the form's own colour, not the inner panel's.
 void setFormColour(QWidget* panel) {
@@ -34,7 +29,7 @@ QString noInventsSelected() {
 }
 } // namespace
 
-TFindInventsF::TFindInventsF(QWidget* parent) : QDialog(parent) {
+TFindInventsF::TFindInventsF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Selected Inventories"));
     Panel1 = applyDialogLook(this, QSize(611, 613));
     setFixedSize(611, 613);
@@ -53,30 +48,33 @@ TFindInventsF::TFindInventsF(QWidget* parent) : QDialog(parent) {
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     layout->addLayout(middle, 1);
+    buildList(middle);
+    buildArrowButtons(middle);
+    buildButtons(layout);
 
-    dataG = new TcxTreeList(Panel1);
-    dataG->setObjectName(QStringLiteral("dataG"));
-    dataGINCLUDED = dataG->addColumn(QStringLiteral("dataGINCLUDED"), 86);
-    dataG->setColumnCheckBox(dataGINCLUDED, true);
-    dataGName = dataG->addColumn(QStringLiteral("dataGName"), 265);
-    dataGId = dataG->addColumn(QStringLiteral("dataGId"), 100);
-    dataG->setColumnVisible(dataGId, false);
-    dataG->setFitColumns(true);
-    dataG->setShowHorizontalGrid(true);
-    dataG->setMultiSelect(true);
-    dataG->setSortKeys({{dataGINCLUDED, Qt::DescendingOrder}, {dataGName, Qt::AscendingOrder}});
+    setTabOrder(dataG, okBtn);
+    setTabOrder(okBtn, cancelBtn);
+    dataG->setFocus();
+}
+
+void TFindInventsF::buildList(QBoxLayout* box) {
+    dataG = new TIdCheckList(QStringLiteral("dataG"), Panel1);
+    dataGINCLUDED = dataG->includedColumn();
+    dataGName = dataG->nameColumn();
+    dataGId = dataG->idColumn();
     auto* listBox = new QVBoxLayout;
     listBox->setContentsMargins(3, 0, 10, 10);
     listBox->addWidget(dataG);
-    middle->addLayout(listBox, 1);
+    box->addLayout(listBox, 1);
+}
 
+void TFindInventsF::buildArrowButtons(QBoxLayout* box) {
     Actions = new TKeyActionList(this);
     ActionUp = Actions->addAction(QStringLiteral("Up"), {QKeySequence(Qt::Key_Up)});
     ActionDown = Actions->addAction(QStringLiteral("Down"), {QKeySequence(Qt::Key_Down)});
-    connect(ActionUp, &QAction::triggered, this,
-            [this] { TApplication::guarded([this] { ActionUpExecute(); }); });
+    connect(ActionUp, &QAction::triggered, this, TApplication::guardedSlot([this] { ActionUpExecute(); }));
     connect(ActionDown, &QAction::triggered, this,
-            [this] { TApplication::guarded([this] { ActionDownExecute(); }); });
+            TApplication::guardedSlot([this] { ActionDownExecute(); }));
 
     FlowPanel1 = new QWidget(Panel1);
     FlowPanel1->setObjectName(QStringLiteral("FlowPanel1"));
@@ -96,67 +94,29 @@ TFindInventsF::TFindInventsF(QWidget* parent) : QDialog(parent) {
     cxButton1 = arrowButton("cxButton1", ActionUp);
     cxButton2 = arrowButton("cxButton2", ActionDown);
     flow->addStretch(1);
-    middle->addWidget(FlowPanel1);
+    box->addWidget(FlowPanel1);
+}
 
-    Panel2 = new QWidget(Panel1);
+void TFindInventsF::buildButtons(QBoxLayout* box) {
+    const TOkCancelPanel bottom = makeOkCancelPanel(Panel1);
+    Panel2 = bottom.panel;
     Panel2->setObjectName(QStringLiteral("Panel2"));
     setFormColour(Panel2);
-    auto* buttons = new QHBoxLayout(Panel2);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(6);
-    buttons->addStretch(1);
-    okBtn = makeOkButton(Panel2);
-    cancelBtn = makeCancelButton(Panel2);
-    buttons->addWidget(okBtn);
-    buttons->addWidget(cancelBtn);
-    layout->addWidget(Panel2);
-    connect(okBtn, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { okBtnClick(); }); });
-
-    setTabOrder(dataG, okBtn);
-    setTabOrder(okBtn, cancelBtn);
-    dataG->setFocus();
-}
-
-void TFindInventsF::reject() {
-    cancelBtnClick();
-}
-
-void TFindInventsF::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormActivate();
-}
-
-void TFindInventsF::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+    okBtn = bottom.ok;
+    cancelBtn = bottom.cancel;
+    box->addWidget(Panel2);
+    connect(okBtn, &QPushButton::clicked, this, TApplication::guardedSlot([this] { okBtnClick(); }));
 }
 
 void TFindInventsF::loadInvents() {
-    const QString selected = QStringLiteral(",") + cfg::selectedInvents.text() + QStringLiteral(",");
-    dataG->BeginUpdate();
-    try {
-        TStringList list;
-        TmonitorDMF::enumerateInvents(list);
-        for (int i = 0; i < list.Count(); ++i) {
-            const QString id = list.Names(i);
-            QTreeWidgetItem* row = dataG->addRow();
-            dataG->setCellText(row, dataGId, id);
-            dataG->setCellText(row, dataGName, list.ValueFromIndex(i));
-            // Commas on both sides, so that 3 does not match 13.
-            dataG->setCellChecked(row, dataGINCLUDED,
-                                  selected.contains(QStringLiteral(",") + id + QStringLiteral(",")));
-        }
-    } catch (...) {
-        dataG->EndUpdate();
-        throw;
-    }
-    dataG->EndUpdate();
+    const QString selected = cfg::selectedInvents.text();
+    TStringList list;
+    TmonitorDMF::enumerateInvents(list);
+    dataG->load(list, selected);
 }
 
 void TFindInventsF::FormActivate() {
-    if (dataG->focusedRow() < 0 && dataG->rowCount() > 0)
-        dataG->setFocusedRow(0);
+    dataG->focusFirstRowIfNone();
 }
 
 void TFindInventsF::ActionUpExecute() {
@@ -175,21 +135,13 @@ void TFindInventsF::checkSelection() {
 }
 
 void TFindInventsF::saveInvents() {
-    QString ids;
-    for (int row = 0; row < dataG->rowCount(); ++row)
-        if (dataG->isCellChecked(row, dataGINCLUDED))
-            ids = TvdkStrUtils::concatenate({ids, dataG->cellText(row, dataGId)}, QStringLiteral(","));
-    cfg::selectedInvents.setText(ids);
+    cfg::selectedInvents.setText(dataG->checkedIds());
 }
 
 void TFindInventsF::okBtnClick() {
     checkSelection();
     saveInvents();
     done(mrOk);
-}
-
-void TFindInventsF::cancelBtnClick() {
-    done(mrCancel);
 }
 
 void TFindInventsF::execute() {

@@ -1,17 +1,19 @@
 #pragma once
 
-#include <QDialog>
+#include "DialogLook.h"
+
 #include <QString>
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class TActionButton;
 class TKeyActionList;
-class TcxTreeList;
+class TIdCheckList;
 
 // The production point chooser: the ticked ids go to "selected_invents".
-class TFindInventsF : public QDialog {
+class TFindInventsF final : public TDialog {
     Q_OBJECT
 public:
     explicit TFindInventsF(QWidget* parent = nullptr);
@@ -30,7 +32,7 @@ public:
     QWidget* FlowPanel1 = nullptr;
     TActionButton* cxButton1 = nullptr;
     TActionButton* cxButton2 = nullptr;
-    TcxTreeList* dataG = nullptr;
+    TIdCheckList* dataG = nullptr;
     int dataGINCLUDED = -1;
     int dataGName = -1;
     int dataGId = -1;
@@ -38,20 +40,18 @@ public:
     QAction* ActionUp = nullptr;
     QAction* ActionDown = nullptr;
 
-public slots:
-    void reject() override;
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    // Focuses the first row when none has the focus.
+    void FormActivate() override;
 
 private:
+    void buildList(QBoxLayout* box);
+    void buildArrowButtons(QBoxLayout* box);
+    void buildButtons(QBoxLayout* box);
     void loadInvents();
     void checkSelection();
     void saveInvents();
-    void FormActivate();
     void okBtnClick();
-    void cancelBtnClick();
     void ActionUpExecute();
     void ActionDownExecute();
 };

@@ -1,27 +1,20 @@
 #include "FunctionalSettings.h"
 
 #include "Application.h"
-#include "DialogLook.h"
 #include "Exceptions.h"
 #include "Strings.h"
 #include "cfgSettings.h"
-#include "cxTreeList.h"
+#include "idCheckList.h"
 #include "monitorDM.h"
-#include "vdkStrUtils.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int mrOk = 1;
-constexpr int mrCancel = 2;
-
 // A stored whole number into the field; a text that is no whole number stops with the conversion error.
 void loadNumber(TcxIntegerEdit* edit, const cfg::TSetting& setting, const Variant& fallback = Variant()) {
     const QString stored = setting.text();
@@ -34,7 +27,7 @@ QString numberText(const TcxIntegerEdit* edit) {
 }
 } // namespace
 
-TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : QDialog(parent) {
+TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Functional Settings"));
     Panel1 = applyDialogLook(this, QSize(784, 623));
     setFixedSize(784, 623);
@@ -47,7 +40,23 @@ TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : QDialog(parent) {
     grid->setVerticalSpacing(4);
     layout->addLayout(grid);
     layout->addStretch(1);
+    buildFields(grid);
 
+    const TOkCancelPanel bottom = makeOkCancelPanel(Panel1);
+    bottom.panel->setFixedHeight(72);
+    okBtn = bottom.ok;
+    cancelBtn = bottom.cancel;
+    layout->addWidget(bottom.panel);
+    connect(okBtn, &QPushButton::clicked, this, TApplication::guardedSlot([this] { okBtnClick(); }));
+
+    selectSounDlg.Title = QStringLiteral("Select Sound File");
+    selectSounDlg.Filter = QStringLiteral("Wave Files (*.wav)|*.wav|All Files (*.*)|*.*");
+
+    setTabOrderOfFields();
+    warningDurationE->setFocus();
+}
+
+void TFunctionalSettingsF::buildFields(QGridLayout* grid) {
     int row = 0;
     const auto addRow = [&](const char* caption, QWidget* field, const char* unit = nullptr) {
         if (caption)
@@ -65,13 +74,15 @@ TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : QDialog(parent) {
         edit->setFixedWidth(169);
         return edit;
     };
-    const auto soundEdit = [this](const char* name) {
+    const auto addSoundRow = [&](const char* caption, const char* name) {
         auto* edit = new TcxButtonEdit(Panel1, 100);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setFixedWidth(500);
-        connect(edit, &TcxButtonEdit::buttonClick, this, [this, edit](int index) {
-            TApplication::guarded([&] { soundOnNewEPropertiesButtonClick(edit, index); });
-        });
+        connect(edit, &TcxButtonEdit::buttonClick, this, TApplication::guardedSlot([this, edit](int index) {
+                    soundOnNewEPropertiesButtonClick(edit, index);
+                }));
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), Panel1), row, 0);
+        grid->addWidget(edit, row++, 1, 1, 2, Qt::AlignLeft);
         return edit;
     };
 
@@ -79,25 +90,7 @@ TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : QDialog(parent) {
     addRow("Duration Warning", warningDurationE, "minutes");
     warningDurationCriticalE = numberEdit("warningDurationCriticalE");
     addRow("Duration Warning Critical", warningDurationCriticalE, "minutes");
-
-    groupModifiersG = new TcxTreeList(Panel1);
-    groupModifiersG->setObjectName(QStringLiteral("groupModifiersG"));
-    groupModifiersGINCLUDED = groupModifiersG->addColumn(QStringLiteral("groupModifiersGINCLUDED"), 86);
-    groupModifiersG->setColumnCheckBox(groupModifiersGINCLUDED, true);
-    groupModifiersGName = groupModifiersG->addColumn(QStringLiteral("groupModifiersGName"), 265);
-    groupModifiersGId = groupModifiersG->addColumn(QStringLiteral("groupModifiersGId"), 100);
-    groupModifiersG->setColumnVisible(groupModifiersGId, false);
-    groupModifiersG->setFitColumns(true);
-    groupModifiersG->setShowHorizontalGrid(true);
-    groupModifiersG->setMultiSelect(true);
-    groupModifiersG->setSortKeys(
-        {{groupModifiersGINCLUDED, Qt::DescendingOrder}, {groupModifiersGName, Qt::AscendingOrder}});
-    groupModifiersG->setFixedSize(500, 249);
-    grid->addWidget(new QLabel(QStringLiteral("Group Modifiers"), Panel1), row, 0,
-                    Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(groupModifiersG, row, 1, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
-    ++row;
-
+    buildModifierList(grid, row++);
     showObjectsCB = new QCheckBox(QStringLiteral("Show Objects"), Panel1);
     showObjectsCB->setObjectName(QStringLiteral("showObjectsCB"));
     addRow(nullptr, showObjectsCB);
@@ -110,33 +103,24 @@ TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : QDialog(parent) {
     passwordE->setEchoMode(QLineEdit::Password);
     passwordE->setFixedWidth(169);
     addRow("Password", passwordE);
-    soundOnNewE = soundEdit("soundOnNewE");
-    grid->addWidget(new QLabel(QStringLiteral("Sound on new"), Panel1), row, 0);
-    grid->addWidget(soundOnNewE, row++, 1, 1, 2, Qt::AlignLeft);
-    soundOnWarningE = soundEdit("soundOnWarningE");
-    grid->addWidget(new QLabel(QStringLiteral("Sound on warning"), Panel1), row, 0);
-    grid->addWidget(soundOnWarningE, row++, 1, 1, 2, Qt::AlignLeft);
-    soundOnWarningCriticalE = soundEdit("soundOnWarningCriticalE");
-    grid->addWidget(new QLabel(QStringLiteral("Sound on warning critical"), Panel1), row, 0);
-    grid->addWidget(soundOnWarningCriticalE, row++, 1, 1, 2, Qt::AlignLeft);
+    soundOnNewE = addSoundRow("Sound on new", "soundOnNewE");
+    soundOnWarningE = addSoundRow("Sound on warning", "soundOnWarningE");
+    soundOnWarningCriticalE = addSoundRow("Sound on warning critical", "soundOnWarningCriticalE");
     grid->setColumnStretch(2, 1);
+}
 
-    auto* buttonRow = new QWidget(Panel1);
-    buttonRow->setFixedHeight(72);
-    auto* buttons = new QHBoxLayout(buttonRow);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(6);
-    buttons->addStretch(1);
-    okBtn = makeOkButton(buttonRow);
-    cancelBtn = makeCancelButton(buttonRow);
-    buttons->addWidget(okBtn);
-    buttons->addWidget(cancelBtn);
-    layout->addWidget(buttonRow);
-    connect(okBtn, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { okBtnClick(); }); });
+void TFunctionalSettingsF::buildModifierList(QGridLayout* grid, int row) {
+    groupModifiersG = new TIdCheckList(QStringLiteral("groupModifiersG"), Panel1);
+    groupModifiersGINCLUDED = groupModifiersG->includedColumn();
+    groupModifiersGName = groupModifiersG->nameColumn();
+    groupModifiersGId = groupModifiersG->idColumn();
+    groupModifiersG->setFixedSize(500, 249);
+    grid->addWidget(new QLabel(QStringLiteral("Group Modifiers"), Panel1), row, 0,
+                    Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(groupModifiersG, row, 1, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+}
 
-    selectSounDlg.Title = QStringLiteral("Select Sound File");
-    selectSounDlg.Filter = QStringLiteral("Wave Files (*.wav)|*.wav|All Files (*.*)|*.*");
-
+void TFunctionalSettingsF::setTabOrderOfFields() {
     QWidget* order[] = {okBtn,
                         cancelBtn,
                         warningDurationE,
@@ -151,49 +135,17 @@ TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : QDialog(parent) {
                         soundOnWarningCriticalE->edit()};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    warningDurationE->setFocus();
-}
-
-void TFunctionalSettingsF::reject() {
-    done(mrCancel);
-}
-
-void TFunctionalSettingsF::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormActivate();
-}
-
-void TFunctionalSettingsF::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
 }
 
 void TFunctionalSettingsF::FormActivate() {
-    if (groupModifiersG->focusedRow() < 0 && groupModifiersG->rowCount() > 0)
-        groupModifiersG->setFocusedRow(0);
+    groupModifiersG->focusFirstRowIfNone();
 }
 
 void TFunctionalSettingsF::loadData() {
-    const QString grouped = QStringLiteral(",") + cfg::groupModifiers.text() + QStringLiteral(",");
-    groupModifiersG->BeginUpdate();
-    try {
-        TStringList list;
-        TmonitorDMF::enumerateModifiers(list);
-        for (int i = 0; i < list.Count(); ++i) {
-            const QString id = list.Names(i);
-            QTreeWidgetItem* item = groupModifiersG->addRow();
-            groupModifiersG->setCellText(item, groupModifiersGId, id);
-            groupModifiersG->setCellText(item, groupModifiersGName, list.ValueFromIndex(i));
-            // Whole ids only: "12,5" ticks neither 1 nor 2.
-            groupModifiersG->setCellChecked(item, groupModifiersGINCLUDED,
-                                            grouped.contains(QStringLiteral(",") + id + QStringLiteral(",")));
-        }
-    } catch (...) {
-        groupModifiersG->EndUpdate();
-        throw;
-    }
-    groupModifiersG->EndUpdate();
+    const QString grouped = cfg::groupModifiers.text();
+    TStringList modifiers;
+    TmonitorDMF::enumerateModifiers(modifiers);
+    groupModifiersG->load(modifiers, grouped);
 
     loadNumber(warningDurationE, cfg::warningDuration);
     loadNumber(warningDurationCriticalE, cfg::warningDurationCritical);
@@ -217,12 +169,7 @@ void TFunctionalSettingsF::postEdits() {
 }
 
 void TFunctionalSettingsF::saveData() {
-    QString ids;
-    for (int row = 0; row < groupModifiersG->rowCount(); ++row)
-        if (groupModifiersG->isCellChecked(row, groupModifiersGINCLUDED))
-            ids = TvdkStrUtils::concatenate({ids, groupModifiersG->cellText(row, groupModifiersGId)},
-                                            QStringLiteral(","));
-    cfg::groupModifiers.setText(ids);
+    cfg::groupModifiers.setText(groupModifiersG->checkedIds());
     cfg::warningDuration.setText(numberText(warningDurationE));
     cfg::warningDurationCritical.setText(numberText(warningDurationCriticalE));
     cfg::soundNewBon.setText(soundOnNewE->text());

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "DialogLook.h"
 #include "cxEdits.h"
 
-#include <QDialog>
 #include <QString>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TcxTreeList;
+class TIdCheckList;
 
 // The functional settings: warning durations, grouping modifiers, the sales object display, font size,
 // column width, the settings password and the three sounds, all local settings.
-class TFunctionalSettingsF : public QDialog {
+class TFunctionalSettingsF final : public TDialog {
     Q_OBJECT
 public:
     explicit TFunctionalSettingsF(QWidget* parent = nullptr);
@@ -26,7 +27,7 @@ public:
     QWidget* Panel1 = nullptr;
     TcxIntegerEdit* warningDurationE = nullptr;
     TcxIntegerEdit* warningDurationCriticalE = nullptr;
-    TcxTreeList* groupModifiersG = nullptr;
+    TIdCheckList* groupModifiersG = nullptr;
     int groupModifiersGINCLUDED = -1;
     int groupModifiersGName = -1;
     int groupModifiersGId = -1;
@@ -41,15 +42,14 @@ public:
     QPushButton* cancelBtn = nullptr;
     TOpenDialog selectSounDlg;
 
-public slots:
-    void reject() override;
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    // Focuses the first modifier row when none has the focus.
+    void FormActivate() override;
 
 private:
-    void FormActivate();
+    void buildFields(QGridLayout* grid);
+    void buildModifierList(QGridLayout* grid, int row);
+    void setTabOrderOfFields();
     void okBtnClick();
     void soundOnNewEPropertiesButtonClick(TcxButtonEdit* Sender, int AButtonIndex);
     void postEdits();

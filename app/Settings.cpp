@@ -1,7 +1,6 @@
 #include "Settings.h"
 
 #include "Application.h"
-#include "DialogLook.h"
 #include "EditConfigDatabase.h"
 #include "Exceptions.h"
 #include "FindInvents.h"
@@ -14,10 +13,6 @@
 #include <QAction>
 
 namespace {
-constexpr int mrOk = 1;
-constexpr int mrCancel = 2;
-constexpr int mrAbort = 3;
-
 QList<QKeySequence> keys(Qt::Key primary, const char* secondary = nullptr) {
     QList<QKeySequence> result{QKeySequence(primary)};
     if (secondary)
@@ -26,11 +21,16 @@ QList<QKeySequence> keys(Qt::Key primary, const char* secondary = nullptr) {
 }
 } // namespace
 
-TSettingsF::TSettingsF(QWidget* parent) : QDialog(parent) {
+TSettingsF::TSettingsF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Settings"));
     Panel1 = applyDialogLook(this, QSize(417, 417));
     setFixedSize(417, 417);
+    buildActions();
+    buildButtons();
+    cancelBtn->setFocus();
+}
 
+void TSettingsF::buildActions() {
     // List order decides which action a shared key runs: Esc is Cancel's, never Close Monitor's.
     ActionList1 = new TKeyActionList(this);
     ActionCofigServer =
@@ -45,7 +45,7 @@ TSettingsF::TSettingsF(QWidget* parent) : QDialog(parent) {
 
     const auto bind = [this](QAction* action, void (TSettingsF::*handler)()) {
         connect(action, &QAction::triggered, this,
-                [this, handler] { TApplication::guarded([&] { (this->*handler)(); }); });
+                TApplication::guardedSlot([this, handler] { (this->*handler)(); }));
     };
     bind(ActionCofigServer, &TSettingsF::ActionCofigServerExecute);
     bind(ActionDatabase, &TSettingsF::ActionDatabaseExecute);
@@ -53,7 +53,9 @@ TSettingsF::TSettingsF(QWidget* parent) : QDialog(parent) {
     bind(ActionCancel, &TSettingsF::ActionCancelExecute);
     bind(ActionFunctional, &TSettingsF::ActionFunctionalExecute);
     bind(ActionExit, &TSettingsF::ActionExitExecute);
+}
 
+void TSettingsF::buildButtons() {
     const auto button = [this](const char* name, QAction* action, int left, int top, int width, int height) {
         auto* b = new TActionButton(Panel1);
         b->setObjectName(QString::fromLatin1(name));
@@ -73,11 +75,6 @@ TSettingsF::TSettingsF(QWidget* parent) : QDialog(parent) {
     setTabOrder(cxButton2, cxButton3);
     setTabOrder(cxButton3, cxButton4);
     setTabOrder(cxButton4, cxButton5);
-    cancelBtn->setFocus();
-}
-
-void TSettingsF::reject() {
-    done(mrCancel);
 }
 
 void TSettingsF::checkPassword() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "DialogLook.h"
+
 #include <QString>
 
 class QAction;
@@ -9,7 +10,7 @@ class TKeyActionList;
 
 // The settings menu: the four setting dialogs, each behind the settings password, Cancel, and the end of
 // the program.
-class TSettingsF : public QDialog {
+class TSettingsF final : public TDialog {
     Q_OBJECT
 public:
     explicit TSettingsF(QWidget* parent = nullptr);
@@ -33,11 +34,9 @@ public:
     TActionButton* cxButton4 = nullptr;
     TActionButton* cxButton5 = nullptr;
 
-public slots:
-    // Closing the window otherwise than through an action counts as Cancel.
-    void reject() override;
-
 private:
+    void buildActions();
+    void buildButtons();
     // Ends normally when the password entered is right; raises the silent abort otherwise.
     void checkPassword();
 

@@ -1,7 +1,6 @@
 #include "bonEditor.h"
 
 #include "bonRows.h"
-#include "cfgDM.h"
 #include "ifcobj.h"
 
 const TGUID IBonEditor::IID = TGUID::fromString("{1747B474-28FC-406D-8C40-F7D8621D90FE}");
@@ -118,26 +117,22 @@ TBonEditorRowLine::TBonEditorRowLine(const TpFIBQuery& query)
     : TTouchElementRowContent(
           (integer(query, "IS_MODIFIER") == 1 ? QStringLiteral("  ") : QString()) + text(query, "STOCK_NAME"),
           QString(), formatQuantity(query.FieldByName(QStringLiteral("QTY")).AsFloat()), 2),
-      FComplete(integer(query, "IS_COMPLETE") == 1), FVoid(integer(query, "IS_VOID") == 1),
-      FVoidBon(integer(query, "IS_VOID_BON") == 1) {}
+      FRule{integer(query, "IS_COMPLETE") == 1, integer(query, "IS_VOID") == 1,
+            integer(query, "IS_VOID_BON") == 1} {}
 
 std::shared_ptr<void> TBonEditorRowLine::queryInterface(const TGUID& iid) {
     return queryImpl<ITouchElementRowContent, IBonEditorRowLine>(this, iid);
 }
 
+// The card's rule, two points larger.
 void TBonEditorRowLine::prepareLeftFont(TFont& font) {
     TTouchElementRowContent::prepareLeftFont(font);
     font.Size = font.Size + 2;
-    if (FComplete)
-        font.Color = TcfgDMF::getFontColorComplete();
-    if (FVoid && !FVoidBon)
-        font.Style = fsStrikeOut;
+    FRule.prepareText(font);
 }
 
 void TBonEditorRowLine::prepareRightFont(TFont& font) {
     TTouchElementRowContent::prepareRightFont(font);
     font.Size = font.Size + 2;
-    font.Color = FComplete ? TcfgDMF::getFontColorComplete() : TcfgDMF::getFontColorItemQty();
-    if (FVoid && !FVoidBon)
-        font.Style = fsStrikeOut;
+    FRule.prepareQuantity(font);
 }

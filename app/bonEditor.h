@@ -70,14 +70,12 @@ public:
 
     std::shared_ptr<void> queryInterface(const TGUID& iid) override;
 
-    void setComplete(bool value) override { FComplete = value; }
+    void setComplete(bool value) override { FRule.complete = value; }
     void prepareLeftFont(TFont& font) override;
     void prepareRightFont(TFont& font) override;
 
-    bool isComplete() const { return FComplete; }
+    bool isComplete() const { return FRule.complete; }
 
 private:
-    bool FComplete;
-    bool FVoid;
-    bool FVoidBon;
+    TLineFontRule FRule;
 };

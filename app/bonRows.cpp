@@ -203,6 +203,21 @@ void TBonRowTime::prepareCenterFont(TFont& font) {
         font.Color = TcfgDMF::getFontColorWarning();
 }
 
+// TLineFontRule
+
+void TLineFontRule::prepareText(TFont& font) const {
+    if (complete)
+        font.Color = TcfgDMF::getFontColorComplete();
+    if (isVoid && !voidBon)
+        font.Style = fsStrikeOut;
+}
+
+void TLineFontRule::prepareQuantity(TFont& font) const {
+    font.Color = complete ? TcfgDMF::getFontColorComplete() : TcfgDMF::getFontColorItemQty();
+    if (isVoid && !voidBon)
+        font.Style = fsStrikeOut;
+}
+
 // TBonRowLine
 
 TBonRowLine::Columns TBonRowLine::Columns::of(const TpFIBQuery& query) {
@@ -218,23 +233,17 @@ TBonRowLine::TBonRowLine(const TpFIBQuery& query, const Columns& columns)
           (query.Fields(columns.groupName).AsString().isEmpty() ? QString() : QStringLiteral("  ")) +
               query.Fields(columns.stockName).AsString(),
           QString(), formatQuantity(query.Fields(columns.qty).AsFloat()), kRowMinHeight),
-      FComplete(query.Fields(columns.isComplete).AsInteger() == 1),
-      FVoid(query.Fields(columns.isVoid).AsInteger() == 1),
-      FVoidBon(query.Fields(columns.isVoidBon).AsInteger() == 1) {}
+      FRule{query.Fields(columns.isComplete).AsInteger() == 1, query.Fields(columns.isVoid).AsInteger() == 1,
+            query.Fields(columns.isVoidBon).AsInteger() == 1} {}
 
 void TBonRowLine::prepareLeftFont(TFont& font) {
     TTouchElementRowContent::prepareLeftFont(font);
-    if (FComplete)
-        font.Color = TcfgDMF::getFontColorComplete();
-    if (FVoid && !FVoidBon)
-        font.Style = fsStrikeOut;
+    FRule.prepareText(font);
 }
 
 void TBonRowLine::prepareRightFont(TFont& font) {
     TTouchElementRowContent::prepareRightFont(font);
-    font.Color = FComplete ? TcfgDMF::getFontColorComplete() : TcfgDMF::getFontColorItemQty();
-    if (FVoid && !FVoidBon)
-        font.Style = fsStrikeOut;
+    FRule.prepareQuantity(font);
 }
 
 // TBonRowLineGroup

@@ -68,6 +68,17 @@ private:
     std::weak_ptr<IBon> FBon;
 };
 
+// The font of a ticket line's row, on the card and in the editor: a complete line in the complete colour,
+// an open line's quantity in the quantity colour, and a void line of a ticket that is not void struck out.
+struct TLineFontRule {
+    bool complete;
+    bool isVoid;
+    bool voidBon;
+
+    void prepareText(TFont& font) const;
+    void prepareQuantity(TFont& font) const;
+};
+
 // One row of the content query: a ticket line or one of its modifiers.
 class TBonRowLine : public TTouchElementRowContent {
 public:
@@ -85,9 +96,7 @@ public:
     void prepareRightFont(TFont& font) override;
 
 private:
-    bool FComplete;
-    bool FVoid;
-    bool FVoidBon;
+    TLineFontRule FRule;
 };
 
 // The names of a line group's modifiers, above the group's lines.

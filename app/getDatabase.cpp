@@ -1,17 +1,12 @@
 #include "getDatabase.h"
 
-#include "DialogLook.h"
+#include "Application.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-constexpr int mrOk = 1;
-constexpr int mrCancel = 2;
-} // namespace
-
-TgetDatabaseF::TgetDatabaseF(QWidget* parent) : QDialog(parent) {
+TgetDatabaseF::TgetDatabaseF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Enter Password"));
     Panel1 = applyDialogLook(this, QSize(693, 159));
     setFixedSize(693, 159);
@@ -30,7 +25,7 @@ TgetDatabaseF::TgetDatabaseF(QWidget* parent) : QDialog(parent) {
 
     okBtn = makeOkButton(Panel1);
     okBtn->move(349, 72);
-    connect(okBtn, &QPushButton::clicked, this, &TgetDatabaseF::okBtnClick);
+    connect(okBtn, &QPushButton::clicked, this, TApplication::guardedSlot([this] { okBtnClick(); }));
 
     cancelBtn = makeCancelButton(Panel1);
     cancelBtn->move(523, 72);
@@ -38,10 +33,6 @@ TgetDatabaseF::TgetDatabaseF(QWidget* parent) : QDialog(parent) {
     setTabOrder(passwordE, okBtn);
     setTabOrder(okBtn, cancelBtn);
     passwordE->setFocus();
-}
-
-void TgetDatabaseF::reject() {
-    done(mrCancel);
 }
 
 void TgetDatabaseF::postEdits() {

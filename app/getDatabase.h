@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "DialogLook.h"
+
 #include <QString>
 
 class QLabel;
@@ -8,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 
 // The password prompt of the settings menu.
-class TgetDatabaseF : public QDialog {
+class TgetDatabaseF final : public TDialog {
     Q_OBJECT
 public:
     explicit TgetDatabaseF(QWidget* parent = nullptr);
@@ -21,10 +22,6 @@ public:
     QLineEdit* passwordE = nullptr;
     QPushButton* okBtn = nullptr;
     QPushButton* cancelBtn = nullptr;
-
-public slots:
-    // Esc, the cancel button and closing the window: modal result 2.
-    void reject() override;
 
 private:
     void okBtnClick();

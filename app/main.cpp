@@ -2,7 +2,7 @@
 
 #include "Application.h"
 #include "Clock.h"
-#include "Fonts.h"
+#include "DialogLook.h"
 #include "Settings.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -42,7 +42,7 @@ QByteArray utf16LittleEndian(const QString& text) {
 }
 
 // A box of margins around a panel that takes no room while the panel is hidden.
-class CollapsingBox : public QVBoxLayout {
+class CollapsingBox final : public QVBoxLayout {
 public:
     QSize sizeHint() const override { return isEmpty() ? QSize(0, 0) : QVBoxLayout::sizeHint(); }
     QSize minimumSize() const override { return isEmpty() ? QSize(0, 0) : QVBoxLayout::minimumSize(); }
@@ -62,7 +62,6 @@ TmainF::~TmainF() {
 }
 
 void TmainF::buildForm() {
-    registerTahoma();
     // The work area as the size, also where no window manager maximises the window.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
@@ -71,23 +70,33 @@ void TmainF::buildForm() {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(201, 196, 186));
     setPalette(pal);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(16);
-    setFont(f);
-
-    const QColor windowColour = QApplication::palette().color(QPalette::Base);
+    setFont(dialogFont());
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    buildTopBar(root);
+    // The board sits directly on the window: its reload requests go to its parent.
+    renderFr = new TrenderFr(this);
+    renderFr->setObjectName(QStringLiteral("renderFr"));
+    root->addWidget(renderFr, 1);
+    buildErrorBar(root);
+    buildTimers();
+    buildActions();
+    buildViewButtons();
 
-    // Top bar.
+    qApp->installEventFilter(this);
+    refreshTimer->start();
+}
+
+// The production point names, the time of day, the view buttons and the settings button.
+void TmainF::buildTopBar(QBoxLayout* root) {
     actionsP = new QWidget(this);
     actionsP->setObjectName(QStringLiteral("actionsP"));
     actionsP->setFixedHeight(81);
     actionsP->setAutoFillBackground(true);
     QPalette barPal = actionsP->palette();
-    barPal.setColor(QPalette::Window, windowColour);
+    barPal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
     actionsP->setPalette(barPal);
     auto* topBox = new QVBoxLayout;
     topBox->setContentsMargins(3, 3, 3, 3);
@@ -112,7 +121,7 @@ void TmainF::buildForm() {
     timeL = new QLabel(Panel1);
     timeL->setObjectName(QStringLiteral("timeL"));
     timeL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont bold = f;
+    QFont bold = dialogFont();
     bold.setBold(true);
     timeL->setFont(bold);
     timeL->hide();
@@ -132,13 +141,10 @@ void TmainF::buildForm() {
     ActionSettingsBtn->setObjectName(QStringLiteral("ActionSettingsBtn"));
     buttonsBox->addWidget(ActionSettingsBtn, 0, Qt::AlignTop);
     actionsBox->addLayout(buttonsBox, 1);
+}
 
-    // The board sits directly on the window: its reload requests go to its parent.
-    renderFr = new TrenderFr(this);
-    renderFr->setObjectName(QStringLiteral("renderFr"));
-    root->addWidget(renderFr, 1);
-
-    // Error bar.
+// The red message at the bottom, hidden until an error comes.
+void TmainF::buildErrorBar(QBoxLayout* root) {
     msgP = new QWidget(this);
     msgP->setObjectName(QStringLiteral("msgP"));
     msgP->setAutoFillBackground(true);
@@ -167,18 +173,22 @@ void TmainF::buildForm() {
     msgBox->setContentsMargins(3, 3, 3, 3);
     msgBox->addWidget(msgP);
     root->addLayout(msgBox);
+}
 
+void TmainF::buildTimers() {
     msgTimer = new QTimer(this);
     msgTimer->setObjectName(QStringLiteral("msgTimer"));
     msgTimer->setInterval(10000);
-    connect(msgTimer, &QTimer::timeout, this, [this] { guarded([this] { msgTimerTimer(); }); });
+    connect(msgTimer, &QTimer::timeout, this, TApplication::guardedSlot([this] { msgTimerTimer(); }));
 
     refreshTimer = new QTimer(this);
     refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
     refreshTimer->setInterval(1000);
-    connect(refreshTimer, &QTimer::timeout, this, [this] { guarded([this] { refreshTimerTimer(); }); });
+    connect(refreshTimer, &QTimer::timeout, this, TApplication::guardedSlot([this] { refreshTimerTimer(); }));
+}
 
-    // Actions, in list order.
+// The actions in list order, their exclusive groups and what they run.
+void TmainF::buildActions() {
     auto makeAction = [this](const char* name, const QString& caption) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
@@ -214,17 +224,19 @@ void TmainF::buildForm() {
     sortGroup = makeGroup({ActionSortByTime, ActionSortByWaiter, ActionSortByTable, ActionSortByInvent},
                           ActionSortByTime);
 
-    connect(ActionExit, &QAction::triggered, this, [this] { guarded([this] { ActionExitExecute(); }); });
-    connect(ActionSettings, &QAction::triggered, this,
-            [this] { guarded([this] { ActionSettingsExecute(); }); });
-    connect(ActionMonitor, &QAction::triggered, this,
-            [this] { guarded([this] { selectView(ActionMonitor); }); });
-    connect(ActionHistory, &QAction::triggered, this,
-            [this] { guarded([this] { selectView(ActionHistory); }); });
+    const auto run = [this](QAction* action, auto work) {
+        connect(action, &QAction::triggered, this, TApplication::guardedSlot(std::move(work)));
+    };
+    run(ActionExit, [this] { ActionExitExecute(); });
+    run(ActionSettings, [this] { ActionSettingsExecute(); });
+    run(ActionMonitor, [this] { selectView(ActionMonitor); });
+    run(ActionHistory, [this] { selectView(ActionHistory); });
     for (QAction* a : {ActionFullContent, ActionNotCompletedOnly, ActionSortByTime, ActionSortByWaiter,
                        ActionSortByTable, ActionSortByInvent})
-        connect(a, &QAction::triggered, this, [this] { guarded([this] { reloadBons(); }); });
+        run(a, [this] { reloadBons(); });
+}
 
+void TmainF::buildViewButtons() {
     const QColor gray(128, 128, 128);
     const QColor grayText(109, 109, 109);
     // The buttons leave the keyboard with the board.
@@ -241,10 +253,7 @@ void TmainF::buildForm() {
     ActionSortByWaiterBtn = addViewButton(ActionSortByWaiter, 140, 3, true, gray);
     ActionSortByTableBtn = addViewButton(ActionSortByTable, 140, 3, true, gray);
     ActionSortByInventBtn = addViewButton(ActionSortByInvent, 140, 3, true, gray);
-    flowBox->addStretch(1);
-
-    qApp->installEventFilter(this);
-    refreshTimer->start();
+    static_cast<QBoxLayout*>(FlowPanel1->layout())->addStretch(1);
 }
 
 // A grouped view button: follows its action (caption, checked, enabled, visible) and, hidden, takes no room.
@@ -282,10 +291,6 @@ void TmainF::FormCreate() {
         TApplication::handleException(e);
     }
     renderFr->contentP->setFocus();
-}
-
-template <class F> void TmainF::guarded(F&& work) {
-    TApplication::guarded(work);
 }
 
 void TmainF::FormKeyPress(QChar key) {
@@ -385,7 +390,7 @@ void TmainF::updateInventsLabel() {
 
 void TmainF::customEvent(QEvent* event) {
     if (event->type() == WM_RENDER_REFRESH) {
-        guarded([this] { reloadBons(); });
+        TApplication::guarded([this] { reloadBons(); });
         return;
     }
     QWidget::customEvent(event);
@@ -394,7 +399,7 @@ void TmainF::customEvent(QEvent* event) {
 bool TmainF::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == msgP || watched == msgL) && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        guarded([this] { msgLClick(); });
+        TApplication::guarded([this] { msgLClick(); });
         return false;
     }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
@@ -404,7 +409,7 @@ bool TmainF::eventFilter(QObject* watched, QEvent* event) {
         if (w->window() == this && (w == focus || (focus == nullptr && w == this))) {
             const QChar ch = typedCharacter(static_cast<QKeyEvent*>(event));
             if (!ch.isNull())
-                guarded([this, ch] { FormKeyPress(ch); });
+                TApplication::guarded([this, ch] { FormKeyPress(ch); });
         }
     }
     return QWidget::eventFilter(watched, event);

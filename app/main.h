@@ -8,6 +8,7 @@
 
 class QAction;
 class QActionGroup;
+class QBoxLayout;
 class QColor;
 class QLabel;
 class QTimer;
@@ -16,7 +17,7 @@ class TrenderFr;
 
 // The main window: the board, the production point names, the time of day, the view buttons, the settings
 // button and, at the bottom, the error bar.
-class TmainF : public QWidget {
+class TmainF final : public QWidget {
     Q_OBJECT
 public:
     explicit TmainF(QWidget* parent = nullptr);
@@ -76,6 +77,11 @@ protected:
 
 private:
     void buildForm();
+    void buildTopBar(QBoxLayout* root);
+    void buildErrorBar(QBoxLayout* root);
+    void buildTimers();
+    void buildActions();
+    void buildViewButtons();
     TActionButton* addViewButton(QAction* action, int width, int leftMargin, bool wordWrap,
                                  const QColor& pressedColour, const QString& caption = QString());
     void FormCreate();
@@ -89,8 +95,6 @@ private:
     void updateActions();
     void reloadBons();
     void updateInventsLabel();
-    // Runs an event's work; what it raises goes to the error bar.
-    template <class F> void guarded(F&& work);
     // Some window of the application is in the middle of painting.
     static bool isPainting();
 

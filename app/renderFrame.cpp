@@ -450,8 +450,7 @@ TrenderFr::TrenderFr(QWidget* parent) : QWidget(parent) {
     refreshTimer = new QTimer(this);
     refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
     refreshTimer->setInterval(5000);
-    connect(refreshTimer, &QTimer::timeout, this,
-            [this] { TApplication::guarded([this] { refreshTimerTimer(); }); });
+    connect(refreshTimer, &QTimer::timeout, this, TApplication::guardedSlot([this] { refreshTimerTimer(); }));
 
     ActionPrevBon =
         addBoardAction(QStringLiteral("Prev Bon"), {Qt::Key_Up}, &TrenderFr::ActionPrevBonExecute);
@@ -473,7 +472,7 @@ TrenderFr::TrenderFr(QWidget* parent) : QWidget(parent) {
     kbTimer->setObjectName(QStringLiteral("kbTimer"));
     kbTimer->setInterval(500);
     kbTimer->setSingleShot(true);
-    connect(kbTimer, &QTimer::timeout, this, [this] { TApplication::guarded([this] { kbTimerTimer(); }); });
+    connect(kbTimer, &QTimer::timeout, this, TApplication::guardedSlot([this] { kbTimerTimer(); }));
 
     FInRecreate = false;
     FFirstVisibleColumn = 0;
@@ -505,7 +504,7 @@ QAction* TrenderFr::addBoardAction(const QString& caption, const QList<int>& key
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
     connect(action, &QAction::triggered, this,
-            [this, handler] { TApplication::guarded([this, handler] { (this->*handler)(); }); });
+            TApplication::guardedSlot([this, handler] { (this->*handler)(); }));
     return action;
 }
 

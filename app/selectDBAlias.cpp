@@ -1,7 +1,6 @@
 #include "selectDBAlias.h"
 
 #include "Application.h"
-#include "DialogLook.h"
 #include "Exceptions.h"
 #include "Strings.h"
 #include "cfgDM.h"
@@ -17,7 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TselectDBAliasF::TselectDBAliasF(QWidget* parent) : QDialog(parent) {
+TselectDBAliasF::TselectDBAliasF(QWidget* parent) : TDialog(parent) {
     setObjectName(QStringLiteral("selectDBAliasF"));
     setWindowTitle(QStringLiteral("Select Database"));
     Panel1 = applyDialogLook(this, QSize(611, 613));
@@ -34,17 +33,26 @@ TselectDBAliasF::TselectDBAliasF(QWidget* parent) : QDialog(parent) {
     dataG->setSortKeys({{dataGKey, Qt::AscendingOrder}});
     dataG->viewport()->installEventFilter(this);
 
-    Panel2 = new QWidget(Panel1);
+    const TOkCancelPanel bottom = makeOkCancelPanel(Panel1);
+    Panel2 = bottom.panel;
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    okBtn = makeOkButton(Panel2);
-    cancelBtn = makeCancelButton(Panel2);
-    auto* buttons = new QHBoxLayout(Panel2);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(6);
-    buttons->addStretch(1);
-    buttons->addWidget(okBtn);
-    buttons->addWidget(cancelBtn);
+    okBtn = bottom.ok;
+    cancelBtn = bottom.cancel;
+    connect(okBtn, &QPushButton::clicked, this, TApplication::guardedSlot([this] { okBtnClick(); }));
 
+    buildArrowButtons();
+    layOut();
+
+    setTabOrder(dataG, okBtn);
+    setTabOrder(okBtn, cancelBtn);
+    setTabOrder(cancelBtn, cxButton1);
+    setTabOrder(cxButton1, cxButton2);
+    dataG->setFocus();
+}
+
+TselectDBAliasF::~TselectDBAliasF() = default;
+
+void TselectDBAliasF::buildArrowButtons() {
     ActionUp = new QAction(QStringLiteral("Up"), this);
     ActionUp->setObjectName(QStringLiteral("ActionUp"));
     ActionUp->setShortcut(QKeySequence(Qt::Key_Up));
@@ -53,6 +61,9 @@ TselectDBAliasF::TselectDBAliasF(QWidget* parent) : QDialog(parent) {
     ActionDown->setShortcut(QKeySequence(Qt::Key_Down));
     addAction(ActionUp);
     addAction(ActionDown);
+    connect(ActionUp, &QAction::triggered, this, TApplication::guardedSlot([this] { ActionUpExecute(); }));
+    connect(ActionDown, &QAction::triggered, this,
+            TApplication::guardedSlot([this] { ActionDownExecute(); }));
 
     FlowPanel1 = new QWidget(Panel1);
     FlowPanel1->setObjectName(QStringLiteral("FlowPanel1"));
@@ -66,7 +77,9 @@ TselectDBAliasF::TselectDBAliasF(QWidget* parent) : QDialog(parent) {
     arrows->addWidget(cxButton1);
     arrows->addWidget(cxButton2);
     arrows->addStretch(1);
+}
 
+void TselectDBAliasF::layOut() {
     auto* middle = new QHBoxLayout;
     middle->setSpacing(16);
     middle->addWidget(dataG, 1);
@@ -79,19 +92,7 @@ TselectDBAliasF::TselectDBAliasF(QWidget* parent) : QDialog(parent) {
     layout->addLayout(middle, 1);
     layout->addSpacing(10);
     layout->addWidget(Panel2);
-
-    connect(okBtn, &QPushButton::clicked, this, [this] { okBtnClick(); });
-    connect(ActionUp, &QAction::triggered, this, [this] { ActionUpExecute(); });
-    connect(ActionDown, &QAction::triggered, this, [this] { ActionDownExecute(); });
-
-    setTabOrder(dataG, okBtn);
-    setTabOrder(okBtn, cancelBtn);
-    setTabOrder(cancelBtn, cxButton1);
-    setTabOrder(cxButton1, cxButton2);
-    dataG->setFocus();
 }
-
-TselectDBAliasF::~TselectDBAliasF() = default;
 
 QString TselectDBAliasF::getConnectionAlias() {
     const QString alias = cfg::alias.text();
@@ -100,7 +101,7 @@ QString TselectDBAliasF::getConnectionAlias() {
     {
         TselectDBAliasF dialog;
         dialog.loadData();
-        if (dialog.exec() != QDialog::Accepted)
+        if (dialog.exec() != mrOk)
             Abort();
     }
     return cfg::alias.text();
@@ -117,12 +118,6 @@ void TselectDBAliasF::execute() {
     TselectDBAliasF dialog;
     dialog.loadData();
     dialog.exec();
-}
-
-bool TselectDBAliasF::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate)
-        TApplication::guarded([this] { FormActivate(); });
-    return QDialog::event(event);
 }
 
 bool TselectDBAliasF::eventFilter(QObject* watched, QEvent* event) {
@@ -159,13 +154,9 @@ void TselectDBAliasF::FormActivate() {
 }
 
 void TselectDBAliasF::okBtnClick() {
-    try {
-        validate();
-        saveData();
-        accept();
-    } catch (const std::exception& e) {
-        TApplication::handleException(e);
-    }
+    validate();
+    saveData();
+    done(mrOk);
 }
 
 void TselectDBAliasF::dataGDblClick() {

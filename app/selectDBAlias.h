@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "DialogLook.h"
+
 #include <QString>
 
 class QAction;
@@ -11,7 +12,7 @@ class TcxTreeList;
 
 // The dialog in which the point-of-sale database is chosen by its alias (setting "alias"), among the
 // aliases that the configuration database lists for this station.
-class TselectDBAliasF : public QDialog {
+class TselectDBAliasF final : public TDialog {
     Q_OBJECT
 public:
     explicit TselectDBAliasF(QWidget* parent = nullptr);
@@ -39,13 +40,15 @@ public:
     QAction* ActionDown;
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Focuses the stored alias's row, else the first row.
+    void FormActivate() override;
 
 private:
+    void buildArrowButtons();
+    void layOut();
     void okBtnClick();
     void dataGDblClick();
-    void FormActivate();
     void ActionUpExecute();
     void ActionDownExecute();
     void validate();

@@ -6,11 +6,12 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <utility>
 
 // The application object. Every exception that leaves an event handler is caught in notify and never
 // crosses the event loop: the silent abort passes without a word; any other goes to the hooked handler
 // when one is set (the main window's error bar), else to a message box.
-class TApplication : public QApplication {
+class TApplication final : public QApplication {
     Q_OBJECT
 public:
     using ExceptionHandler = std::function<void(const Exception&)>;
@@ -39,6 +40,8 @@ public:
     static void handleException(const std::exception& e);
     // Catches whatever the function raises and hands it to handleException; true when nothing was raised.
     static bool guarded(const std::function<void()>& action);
+    // A slot for connect that runs work under guarded, passing on the signal's arguments that work takes.
+    template <class F> static auto guardedSlot(F work);
 
     // The standard message box: the title as caption, an error icon, one OK button.
     static void showException(const std::exception& e);
@@ -53,3 +56,11 @@ private:
     // main window.
     void giveKeyboardToTopWindow();
 };
+
+template <class F> auto TApplication::guardedSlot(F work) {
+    // The return type keeps the slot out of overload resolution for arguments work does not take, so that
+    // connect finds how many of the signal's arguments to pass.
+    return [work = std::move(work)](auto&&... args) -> decltype(void(std::declval<const F&>()(args...))) {
+        guarded([&] { work(args...); });
+    };
+}

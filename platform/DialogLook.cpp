@@ -1,5 +1,6 @@
 #include "DialogLook.h"
 
+#include "Application.h"
 #include "Fonts.h"
 
 #include <QAction>
@@ -7,6 +8,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -29,7 +31,7 @@ QStyle* classicStyle() {
 }
 
 // Centres the dialog and gives late-added controls the classic style each time it is shown.
-class DialogLookFilter : public QObject {
+class DialogLookFilter final : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -42,6 +44,21 @@ public:
     }
 };
 } // namespace
+
+void TDialog::reject() {
+    done(mrCancel);
+}
+
+void TDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    TApplication::guarded([this] { FormActivate(); });
+}
+
+void TDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        TApplication::guarded([this] { FormActivate(); });
+}
 
 QColor dialogFrameColor() {
     return QColor(95, 88, 73);
@@ -135,6 +152,19 @@ QPushButton* makeCancelButton(QWidget* parent) {
             dialog->reject();
     });
     return button;
+}
+
+TOkCancelPanel makeOkCancelPanel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    QPushButton* ok = makeOkButton(panel);
+    QPushButton* cancel = makeCancelButton(panel);
+    auto* buttons = new QHBoxLayout(panel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(6);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    return {panel, ok, cancel};
 }
 
 QToolButton* makeActionButton(QAction* action, QWidget* parent, const QSize& size) {

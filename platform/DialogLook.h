@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QDialog>
 #include <QFont>
 #include <QSize>
 
 class QAction;
-class QDialog;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -13,6 +13,26 @@ class QWidget;
 // The look of the program's dialogs: borderless, centred on the desktop, the frame colour (95, 88, 73)
 // showing as a 2-pixel frame around a panel in the button-face colour that holds everything, Tahoma
 // 16 px, the classic style.
+
+// The modal results of the program's dialogs.
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3 };
+
+// The base of the program's dialogs. Closing the window, Esc and the cancel button end it with mrCancel;
+// FormActivate runs when it is shown and each time it becomes the active window, under
+// TApplication::guarded.
+class TDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+public slots:
+    void reject() override;
+
+protected:
+    virtual void FormActivate() {}
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+};
 
 QColor dialogFrameColor();
 QColor buttonFaceColor();
@@ -36,5 +56,12 @@ constexpr int kDialogButtonHeight = 65;
 QPushButton* makeOkButton(QWidget* parent);
 // "Cancel (Esc)", 150 by 65, the cancel button: Esc presses it, and a click rejects the dialog it is on.
 QPushButton* makeCancelButton(QWidget* parent);
+// A panel with the OK and the Cancel button at its right end, 6 pixels apart.
+struct TOkCancelPanel {
+    QWidget* panel;
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+TOkCancelPanel makeOkCancelPanel(QWidget* parent);
 // A button that runs the action and follows its text and enabled state (the arrow buttons, 80 by 65).
 QToolButton* makeActionButton(QAction* action, QWidget* parent, const QSize& size = QSize(80, 65));

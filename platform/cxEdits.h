@@ -18,7 +18,7 @@ class QKeyEvent;
 
 // A one-line edit for whole numbers that may also be empty (a currency edit without decimals, shown as
 // "0;-0"). The typed text becomes the value with postEditValue.
-class TcxIntegerEdit : public QLineEdit {
+class TcxIntegerEdit final : public QLineEdit {
     Q_OBJECT
 public:
     explicit TcxIntegerEdit(QWidget* parent = nullptr);
@@ -41,7 +41,7 @@ private:
 // visible state and triggers it when clicked. Its text can wrap onto several lines. Bound to a checkable
 // action it works as a speed button: it is down exactly when the action is checked, and a click only runs
 // the action, so the selected button of an exclusive group stays down when it is clicked again.
-class TActionButton : public QPushButton {
+class TActionButton final : public QPushButton {
     Q_OBJECT
 public:
     explicit TActionButton(QWidget* parent = nullptr);
@@ -71,7 +71,7 @@ private:
 };
 
 // A one-line edit with buttons at its right edge (a button edit with one ellipsis button).
-class TcxButtonEdit : public QWidget {
+class TcxButtonEdit final : public QWidget {
     Q_OBJECT
 public:
     explicit TcxButtonEdit(QWidget* parent = nullptr, int buttonWidth = 100);
@@ -95,7 +95,7 @@ private:
 
 // A file-open dialog set up like the platform's open dialog: a title, a filter given as
 // "Description|pattern|Description|pattern", a file name to start on, and only existing files.
-class TOpenDialog {
+class TOpenDialog final {
 public:
     QString Title;
     QString Filter;
@@ -117,7 +117,7 @@ QChar typedCharacter(const QKeyEvent* event);
 // runs the first action of the list whose shortcut or secondary shortcut it matches, before the focused
 // control sees it; so two actions may share a key and the first one wins (Qt's own shortcut map would fire
 // neither).
-class TKeyActionList : public QObject {
+class TKeyActionList final : public QObject {
     Q_OBJECT
 public:
     explicit TKeyActionList(QWidget* window);

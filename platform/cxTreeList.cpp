@@ -9,7 +9,7 @@
 #include <QTimer>
 
 namespace {
-class TcxTreeListItem : public QTreeWidgetItem {
+class TcxTreeListItem final : public QTreeWidgetItem {
 public:
     TcxTreeListItem() : QTreeWidgetItem(UserType) {}
     bool operator<(const QTreeWidgetItem& other) const override {
@@ -25,7 +25,7 @@ int compareText(const QString& a, const QString& b) {
 } // namespace
 
 // A check box in the middle of its cell; a click anywhere in the cell or Space toggles it.
-class TcxCheckDelegate : public QStyledItemDelegate {
+class TcxCheckDelegate final : public QStyledItemDelegate {
 public:
     explicit TcxCheckDelegate(TcxTreeList* list) : QStyledItemDelegate(list), FList(list) {}
 
@@ -221,6 +221,11 @@ bool TcxTreeList::moveFocus(int delta) {
         return false;
     setFocusedRow(target);
     return true;
+}
+
+void TcxTreeList::focusFirstRowIfNone() {
+    if (focusedRow() < 0 && rowCount() > 0)
+        setFocusedRow(0);
 }
 
 QList<int> TcxTreeList::selectedRows() const {

@@ -58,6 +58,8 @@ public:
     // Moves the focus by one row up (-1) or down (+1); nothing moves at the first / last row, and the
     // first row gets the focus when none has it. True when the focus moved.
     bool moveFocus(int delta);
+    // Focuses the first row when no row has the focus (a dialog's list on activation).
+    void focusFirstRowIfNone();
     // The selected rows in the current order.
     QList<int> selectedRows() const;
 

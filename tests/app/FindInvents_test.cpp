@@ -10,7 +10,7 @@
 #include "cfgDM.h"
 #include "cfgSettings.h"
 #include "cxEdits.h"
-#include "cxTreeList.h"
+#include "idCheckList.h"
 
 #include <QImage>
 #include <QLabel>

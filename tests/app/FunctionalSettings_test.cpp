@@ -7,7 +7,7 @@
 #include "SessionTest.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
-#include "cxTreeList.h"
+#include "idCheckList.h"
 
 #include <QCheckBox>
 #include <QDir>

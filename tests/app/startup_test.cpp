@@ -10,7 +10,7 @@
 #include "TestServer.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
-#include "cxTreeList.h"
+#include "idCheckList.h"
 #include "monitorDM.h"
 #include "selectDBAlias.h"
 

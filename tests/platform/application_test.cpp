@@ -100,4 +100,20 @@ TEST_F(ApplicationTest, GuardedReportsWhetherTheActionRanThrough) {
     EXPECT_EQ(received, QStringList{QStringLiteral("x")});
 }
 
+TEST_F(ApplicationTest, AGuardedSlotTakesTheArgumentsItWantsAndKeepsErrorsFromTheEmitter) {
+    QStringList received;
+    TApplication::setExceptionHandler([&](const Exception& e) { received << e.message(); });
+    QObject sender;
+    int plainCalls = 0;
+    // Emitted directly, outside any event handler: only the slot's guard stands between the error and
+    // the code that emitted.
+    QObject::connect(&sender, &QObject::objectNameChanged, &sender,
+                     TApplication::guardedSlot([](const QString& name) { throw Exception(name); }));
+    QObject::connect(&sender, &QObject::objectNameChanged, &sender,
+                     TApplication::guardedSlot([&] { ++plainCalls; }));
+    EXPECT_NO_THROW(sender.setObjectName(QStringLiteral("named")));
+    EXPECT_EQ(received, QStringList{QStringLiteral("named")});
+    EXPECT_EQ(plainCalls, 1);
+}
+
 } // namespace

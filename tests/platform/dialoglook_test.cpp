@@ -1,4 +1,5 @@
 // labels: gui
+#include "Application.h"
 #include "DialogLook.h"
 #include "Ink.h"
 #include "ModalScript.h"
@@ -104,6 +105,42 @@ TEST(DialogLookTest, EnterInTheEditPressesOkAndEscPressesCancel) {
         EXPECT_EQ(cancelClicks, 1); // the key presses the button, not only closes
         EXPECT_EQ(d.okClicks, 0);
     }
+}
+
+// A dialog of the program's kind whose activation hook counts its runs and raises.
+class ActivatedDialog final : public TDialog {
+public:
+    int activations = 0;
+
+protected:
+    void FormActivate() override {
+        ++activations;
+        throw Exception(QStringLiteral("activation failed"));
+    }
+};
+
+TEST(DialogLookTest, AProgramDialogEndsWithCancelAndItsActivationHookRunsUnderTheGuard) {
+    QStringList received;
+    TApplication::setExceptionHandler([&](const Exception& e) { received << e.message(); });
+    for (const bool byButton : {true, false}) {
+        received.clear();
+        ActivatedDialog dialog;
+        QPushButton* cancel = makeCancelButton(applyDialogLook(&dialog, QSize(400, 200)));
+        int activationsAtOpen = 0;
+        ModalScript script;
+        script.then([&](QWidget*) {
+            activationsAtOpen = dialog.activations;
+            if (byButton)
+                cancel->click();
+            else
+                dialog.close();
+        });
+        EXPECT_EQ(dialog.exec(), mrCancel) << byButton;
+        EXPECT_GE(activationsAtOpen, 1) << byButton;
+        EXPECT_FALSE(received.isEmpty()) << byButton;
+        EXPECT_EQ(received.value(0), QStringLiteral("activation failed")) << byButton;
+    }
+    TApplication::setExceptionHandler(nullptr);
 }
 
 } // namespace
