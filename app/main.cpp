@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -325,16 +326,11 @@ void TmainF::selectView(QAction* view) {
 
 void TmainF::refreshTimerTimer() {
     refreshTimer->stop();
-    try {
-        timeL->setText(timeOfDayText(Now()));
-        timeL->show();
-        repaint();
-        renderFr->checkNewBons();
-    } catch (...) {
-        refreshTimer->start();
-        throw;
-    }
-    refreshTimer->start();
+    const auto restart = qScopeGuard([this] { refreshTimer->start(); });
+    timeL->setText(timeOfDayText(Now()));
+    timeL->show();
+    repaint();
+    renderFr->checkNewBons();
 }
 
 void TmainF::msgTimerTimer() {
