@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Exceptions.h"
 #include "Fonts.h"
+#include "Graphics.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
 #include "ifcobj.h"
@@ -30,10 +31,6 @@ constexpr int NavigationHeight = 79;
 constexpr int NavigationMargin = 3;
 constexpr int MeasureHeight = 1 << 16;
 constexpr int TextFlags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextExpandTabs;
-
-QColor toQColor(TColor color) {
-    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
-}
 
 // Stops a timer for the length of a scope and puts it back into the state it had, also on an exception.
 [[nodiscard]] auto pauseTimer(QTimer* timer) {
@@ -349,9 +346,7 @@ TrenderContentP::TrenderContentP(TrenderFr* board) : QWidget(board), FBoard(boar
 }
 
 void TrenderContentP::setColor(TColor color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(color));
-    setPalette(p);
+    setPaletteColor(this, QPalette::Window, toQColor(color));
     setAutoFillBackground(true);
 }
 
