@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Clock.h"
+#include "Graphics.h"
 #include "bon.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
@@ -21,16 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QColor toQColor(TColor c) {
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-void setColor(QWidget* w, QPalette::ColorRole role, TColor c) {
-    QPalette p = w->palette();
-    p.setColor(role, toQColor(c));
-    w->setPalette(p);
-}
-
 // A panel in its parent's colour placed with margins of 3 pixels on each side.
 QVBoxLayout* withMargins(QWidget* child) {
     auto* box = new QVBoxLayout;
@@ -209,9 +200,9 @@ void TEditBonF::loadBon() {
     renderFr->refreshData(editor->getLines());
 
     if (editor->isVoid())
-        setColor(headerP, QPalette::WindowText, TcfgDMF::getFontColorVoid());
-    setColor(seqNoL, QPalette::Window, TcfgDMF::getBackgroundColorHeaderSeqNo());
-    setColor(seqNoL, QPalette::WindowText, TcfgDMF::getFontColorHeaderSeqNo());
+        setPaletteColor(headerP, QPalette::WindowText, toQColor(TcfgDMF::getFontColorVoid()));
+    setPaletteColor(seqNoL, QPalette::Window, toQColor(TcfgDMF::getBackgroundColorHeaderSeqNo()));
+    setPaletteColor(seqNoL, QPalette::WindowText, toQColor(TcfgDMF::getFontColorHeaderSeqNo()));
 
     ITouchElementPtr element;
     castInterface(editor, ITouchElement::IID, element);

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Exceptions.h"
+#include "Graphics.h"
 #include "Strings.h"
 #include "cfgSettings.h"
 #include "cxEdits.h"
@@ -18,9 +19,7 @@ namespace {
 
 // The button panels show the form's own colour, not the inner panel's.
 void setFormColour(QWidget* panel) {
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, dialogFrameColor());
-    panel->setPalette(p);
+    setPaletteColor(panel, QPalette::Window, dialogFrameColor());
     panel->setAutoFillBackground(true);
 }
 

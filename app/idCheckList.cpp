@@ -18,20 +18,14 @@ TIdCheckList::TIdCheckList(const QString& name, QWidget* parent)
 void TIdCheckList::load(const TStringList& idNames, const QString& checkedIds) {
     // Commas on both sides, so that 3 does not match 13.
     const QString checked = QStringLiteral(",") + checkedIds + QStringLiteral(",");
-    BeginUpdate();
-    try {
-        for (int i = 0; i < idNames.Count(); ++i) {
-            const QString id = idNames.Names(i);
-            QTreeWidgetItem* item = addRow();
-            setCellText(item, FId, id);
-            setCellText(item, FName, idNames.ValueFromIndex(i));
-            setCellChecked(item, FIncluded, checked.contains(QStringLiteral(",") + id + QStringLiteral(",")));
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
+    const auto update = updateScope();
+    for (int i = 0; i < idNames.Count(); ++i) {
+        const QString id = idNames.Names(i);
+        QTreeWidgetItem* item = addRow();
+        setCellText(item, FId, id);
+        setCellText(item, FName, idNames.ValueFromIndex(i));
+        setCellChecked(item, FIncluded, checked.contains(QStringLiteral(",") + id + QStringLiteral(",")));
     }
-    EndUpdate();
 }
 
 QString TIdCheckList::checkedIds() const {

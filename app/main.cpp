@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Clock.h"
 #include "DialogLook.h"
+#include "Graphics.h"
 #include "Settings.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -67,9 +69,7 @@ void TmainF::buildForm() {
         setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(201, 196, 186));
-    setPalette(pal);
+    setPaletteColor(this, QPalette::Window, QColor(201, 196, 186));
     setFont(dialogFont());
 
     auto* root = new QVBoxLayout(this);
@@ -95,9 +95,7 @@ void TmainF::buildTopBar(QBoxLayout* root) {
     actionsP->setObjectName(QStringLiteral("actionsP"));
     actionsP->setFixedHeight(81);
     actionsP->setAutoFillBackground(true);
-    QPalette barPal = actionsP->palette();
-    barPal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
-    actionsP->setPalette(barPal);
+    setPaletteColor(actionsP, QPalette::Window, QApplication::palette().color(QPalette::Base));
     auto* topBox = new QVBoxLayout;
     topBox->setContentsMargins(3, 3, 3, 3);
     topBox->addWidget(actionsP);
@@ -148,9 +146,7 @@ void TmainF::buildErrorBar(QBoxLayout* root) {
     msgP = new QWidget(this);
     msgP->setObjectName(QStringLiteral("msgP"));
     msgP->setAutoFillBackground(true);
-    QPalette msgPal = msgP->palette();
-    msgPal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
-    msgP->setPalette(msgPal);
+    setPaletteColor(msgP, QPalette::Window, QApplication::palette().color(QPalette::Button));
     auto* msgInner = new QVBoxLayout(msgP);
     msgInner->setContentsMargins(3, 3, 3, 3);
     msgL = new QLabel(msgP);
@@ -162,9 +158,7 @@ void TmainF::buildErrorBar(QBoxLayout* root) {
     QFont msgFont(QStringLiteral("Tahoma"));
     msgFont.setPixelSize(13);
     msgL->setFont(msgFont);
-    QPalette msgLPal = msgL->palette();
-    msgLPal.setColor(QPalette::WindowText, Qt::red);
-    msgL->setPalette(msgLPal);
+    setPaletteColor(msgL, QPalette::WindowText, Qt::red);
     msgInner->addWidget(msgL);
     msgP->hide();
     msgP->installEventFilter(this);
@@ -325,16 +319,11 @@ void TmainF::selectView(QAction* view) {
 
 void TmainF::refreshTimerTimer() {
     refreshTimer->stop();
-    try {
-        timeL->setText(timeOfDayText(Now()));
-        timeL->show();
-        repaint();
-        renderFr->checkNewBons();
-    } catch (...) {
-        refreshTimer->start();
-        throw;
-    }
-    refreshTimer->start();
+    const auto restart = qScopeGuard([this] { refreshTimer->start(); });
+    timeL->setText(timeOfDayText(Now()));
+    timeL->show();
+    repaint();
+    renderFr->checkNewBons();
 }
 
 void TmainF::msgTimerTimer() {

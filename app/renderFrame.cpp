@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Exceptions.h"
 #include "Fonts.h"
+#include "Graphics.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
 #include "ifcobj.h"
@@ -17,6 +18,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -29,39 +32,17 @@ constexpr int NavigationMargin = 3;
 constexpr int MeasureHeight = 1 << 16;
 constexpr int TextFlags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextExpandTabs;
 
-QColor toQColor(TColor color) {
-    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
-}
-
-// Sets a flag for the length of a scope, also when it is left by an exception.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
-
-// Puts a timer back into the state it had when the scope began.
-class TTimerRestore {
-public:
-    explicit TTimerRestore(QTimer* timer) : FTimer(timer), FActive(timer->isActive()) { timer->stop(); }
-    ~TTimerRestore() {
-        if (FActive)
-            FTimer->start();
+// Stops a timer for the length of a scope and puts it back into the state it had, also on an exception.
+[[nodiscard]] auto pauseTimer(QTimer* timer) {
+    const bool active = timer->isActive();
+    timer->stop();
+    return qScopeGuard([timer, active] {
+        if (active)
+            timer->start();
         else
-            FTimer->stop();
-    }
-    TTimerRestore(const TTimerRestore&) = delete;
-    TTimerRestore& operator=(const TTimerRestore&) = delete;
-
-private:
-    QTimer* FTimer;
-    bool FActive;
-};
+            timer->stop();
+    });
+}
 
 } // namespace
 
@@ -181,6 +162,7 @@ void TTouchElementPiece::paint(QPainter& painter) const {
     if (FBounds.width() <= 0 || FBounds.height() <= 0)
         return;
     painter.save();
+    const auto restore = qScopeGuard([&painter] { painter.restore(); });
     painter.setClipRect(FBounds);
     painter.fillRect(FBounds, toQColor(FColor));
 
@@ -188,16 +170,11 @@ void TTouchElementPiece::paint(QPainter& painter) const {
     const int right = FBounds.x() + FBounds.width() - 2;
     int top = FBounds.y() + 2;
     int bottom = FBounds.y() + FBounds.height() - 2;
-    try {
-        for (int i = FFirstRow; i <= FLastRow; ++i) {
-            const int h = drawRow(FTouchElement->getRow(i), left, top, right, bottom, i == FFirstRow,
-                                  i == FLastRow, &painter);
-            top += h + 1;
-            bottom = std::max(bottom, top + 1);
-        }
-    } catch (...) {
-        painter.restore();
-        throw;
+    for (int i = FFirstRow; i <= FLastRow; ++i) {
+        const int h = drawRow(FTouchElement->getRow(i), left, top, right, bottom, i == FFirstRow,
+                              i == FLastRow, &painter);
+        top += h + 1;
+        bottom = std::max(bottom, top + 1);
     }
 
     // Wedges: the card goes on above (pointing up at the top) or below (pointing down at the bottom).
@@ -220,7 +197,6 @@ void TTouchElementPiece::paint(QPainter& painter) const {
         line(20, H - 3);
         line(36, H - 4);
     }
-    painter.restore();
 }
 
 // --- TTouchElement
@@ -301,33 +277,22 @@ void TTouchElement::click() {
     // that frees until the touch returns, and nothing below uses this card after the touch.
     TrenderFr* board = FOwner;
     const ITouchElementPtr card = FTouchElement;
-    const bool timerWasActive = board->refreshTimer->isActive();
-    board->refreshTimer->stop();
     board->beginTouch();
-    const auto finish = [board, timerWasActive] {
-        if (timerWasActive)
-            board->refreshTimer->start();
-        else
-            board->refreshTimer->stop();
+    const auto finish = qScopeGuard([board] {
         board->requestRefresh();
         board->endTouch();
-    };
-    try {
-        setFocused(true);
-        QRegion flashed;
-        for (auto& piece : FPieces) {
-            piece->FColor = clWhite;
-            flashed += piece->bounds();
-        }
-        board->contentP->repaint(flashed);
-        QThread::msleep(50);
-        applyColors();
-        card->touch();
-    } catch (...) {
-        finish();
-        throw;
+    });
+    const auto timer = pauseTimer(board->refreshTimer);
+    setFocused(true);
+    QRegion flashed;
+    for (auto& piece : FPieces) {
+        piece->FColor = clWhite;
+        flashed += piece->bounds();
     }
-    finish();
+    board->contentP->repaint(flashed);
+    QThread::msleep(50);
+    applyColors();
+    card->touch();
 }
 
 void TTouchElement::setFocused(bool value) {
@@ -381,9 +346,7 @@ TrenderContentP::TrenderContentP(TrenderFr* board) : QWidget(board), FBoard(boar
 }
 
 void TrenderContentP::setColor(TColor color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(color));
-    setPalette(p);
+    setPaletteColor(this, QPalette::Window, toQColor(color));
     setAutoFillBackground(true);
 }
 
@@ -641,7 +604,7 @@ void TrenderFr::endTouch() {
 }
 
 void TrenderFr::refreshData(const IInterfaceList& touchElements) {
-    TTimerRestore timer(refreshTimer);
+    const auto timer = pauseTimer(refreshTimer);
 
     int focusedId = 0;
     bool hasFocused = false;
@@ -687,7 +650,7 @@ void TrenderFr::refreshData(const IInterfaceList& touchElements) {
 void TrenderFr::recreate() {
     if (FInRecreate)
         return;
-    TFlagScope running(FInRecreate);
+    const QScopedValueRollback running(FInRecreate, true);
     // The pieces change whatever happens below.
     contentP->update();
 
@@ -746,10 +709,7 @@ void TrenderFr::numberCharPresssed(QChar ch) {
 
 void TrenderFr::kbTimerTimer() {
     kbTimer->stop();
-    struct Clear {
-        QString& text;
-        ~Clear() { text.clear(); }
-    } clear{FKbNumberSelected};
+    const auto clear = qScopeGuard([this] { FKbNumberSelected.clear(); });
     if (FKbNumberSelected.isEmpty())
         return;
     for (auto& card : FTouchElementPieces) {

@@ -130,16 +130,10 @@ bool TselectDBAliasF::eventFilter(QObject* watched, QEvent* event) {
 
 void TselectDBAliasF::loadData() {
     TStringList aliases;
-    dataG->BeginUpdate();
-    try {
-        TcfgDMF::enumerateNodes(cfg::databasesNode.toString(), aliases);
-        for (int i = 0; i < aliases.Count(); ++i)
-            dataG->setCellText(dataG->addRow(), dataGKey, aliases[i]);
-    } catch (...) {
-        dataG->EndUpdate();
-        throw;
-    }
-    dataG->EndUpdate();
+    const auto update = dataG->updateScope();
+    TcfgDMF::enumerateNodes(cfg::databasesNode.toString(), aliases);
+    for (int i = 0; i < aliases.Count(); ++i)
+        dataG->setCellText(dataG->addRow(), dataGKey, aliases[i]);
 }
 
 void TselectDBAliasF::FormActivate() {

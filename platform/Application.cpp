@@ -72,10 +72,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     }
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        handleException(e);
     } catch (...) {
-        handleException(Exception(QStringLiteral("Unknown exception")));
+        handleCurrentException();
     }
     return false;
 }
@@ -150,12 +148,20 @@ bool TApplication::guarded(const std::function<void()>& action) {
     try {
         action();
         return true;
+    } catch (...) {
+        handleCurrentException();
+    }
+    return false;
+}
+
+void TApplication::handleCurrentException() {
+    try {
+        throw;
     } catch (const std::exception& e) {
         handleException(e);
     } catch (...) {
         handleException(Exception(QStringLiteral("Unknown exception")));
     }
-    return false;
 }
 
 void TApplication::showException(const std::exception& e) {

@@ -38,6 +38,9 @@ public:
     // The dispatch of notify, for code that catches on its own (paint events, the main block).
     // Never raises.
     static void handleException(const std::exception& e);
+    // handleException for the exception being handled, one not derived from std::exception as
+    // "Unknown exception"; for a catch (...) block. Never raises.
+    static void handleCurrentException();
     // Catches whatever the function raises and hands it to handleException; true when nothing was raised.
     static bool guarded(const std::function<void()>& action);
     // A slot for connect that runs work under guarded, passing on the signal's arguments that work takes.

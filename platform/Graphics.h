@@ -2,7 +2,11 @@
 
 #include "Types.h"
 
+#include <QColor>
+#include <QPalette>
 #include <QString>
+
+class QWidget;
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;
@@ -22,3 +26,8 @@ struct TBrush {
     TColor Color = clWhite;
     bool operator==(const TBrush&) const = default;
 };
+
+QColor toQColor(TColor color);
+
+// Sets one colour role of the widget's palette, leaving the others as they are.
+void setPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QScopeGuard>
 #include <QString>
 #include <QTreeWidget>
 
@@ -39,6 +40,12 @@ public:
     void BeginUpdate();
     void EndUpdate();
     bool isUpdating() const { return FUpdateCount > 0; }
+    // The bracket for the length of a scope: EndUpdate runs when the returned guard goes, also on an
+    // exception.
+    [[nodiscard]] auto updateScope() {
+        BeginUpdate();
+        return qScopeGuard([this] { EndUpdate(); });
+    }
 
     // A new row at the end of the current order (sorted into place outside an update bracket once its
     // values are set through setCellText/setCellChecked).

@@ -51,9 +51,10 @@ TEST_F(ApplicationTest, ExceptionsFromEventHandlersGoToTheHookedHandlerButTheSil
     raiseInEventLoop([] { throw EAbort(); });
     raiseInEventLoop([] { throw std::runtime_error("plain std"); });
     raiseInEventLoop([] { throw EFileError(QStringLiteral("derived")); });
+    raiseInEventLoop([] { throw 42; });
 
-    EXPECT_EQ(received,
-              (QStringList{QStringLiteral("first"), QStringLiteral("plain std"), QStringLiteral("derived")}));
+    EXPECT_EQ(received, (QStringList{QStringLiteral("first"), QStringLiteral("plain std"),
+                                     QStringLiteral("derived"), QStringLiteral("Unknown exception")}));
 }
 
 TEST_F(ApplicationTest, WithoutAHookTheErrorIsAMessageBoxWithTheTitleAndAnErrorIcon) {
@@ -97,7 +98,10 @@ TEST_F(ApplicationTest, GuardedReportsWhetherTheActionRanThrough) {
     EXPECT_TRUE(TApplication::guarded([] {}));
     EXPECT_FALSE(TApplication::guarded([] { throw Exception(QStringLiteral("x")); }));
     EXPECT_FALSE(TApplication::guarded([] { Abort(); }));
-    EXPECT_EQ(received, QStringList{QStringLiteral("x")});
+    EXPECT_FALSE(TApplication::guarded([] { throw std::runtime_error("plain std"); }));
+    EXPECT_FALSE(TApplication::guarded([] { throw 42; }));
+    EXPECT_EQ(received, (QStringList{QStringLiteral("x"), QStringLiteral("plain std"),
+                                     QStringLiteral("Unknown exception")}));
 }
 
 TEST_F(ApplicationTest, AGuardedSlotTakesTheArgumentsItWantsAndKeepsErrorsFromTheEmitter) {

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -63,6 +64,24 @@ TEST_F(TreeListTest, TickedRowsComeFirstThenByNameAndTheBracketSortsOnceAtItsEnd
     // Outside a bracket a change sorts at once.
     list.setCellChecked(list.row(3), included, true);
     EXPECT_EQ(names(), (QStringList{"Bar", "grill", "Pastry", "Apple"}));
+}
+
+TEST_F(TreeListTest, TheUpdateScopeEndsTheBracketAlsoWhenLeftByAnException) {
+    const auto fill = [this] {
+        const auto update = list.updateScope();
+        add(QStringLiteral("Pastry"), QStringLiteral("7"), false);
+        {
+            const auto inner = list.updateScope();
+            add(QStringLiteral("Bar"), QStringLiteral("3"), false);
+        }
+        EXPECT_TRUE(list.isUpdating());
+        EXPECT_EQ(names(), (QStringList{"Pastry", "Bar"}));
+        throw std::runtime_error("load failed");
+    };
+    EXPECT_THROW(fill(), std::runtime_error);
+    EXPECT_FALSE(list.isUpdating());
+    EXPECT_TRUE(list.updatesEnabled());
+    EXPECT_EQ(names(), (QStringList{"Bar", "Pastry"}));
 }
 
 TEST_F(TreeListTest, ColumnsShareTheWidthAndTheHiddenOneTakesNone) {
