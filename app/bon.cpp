@@ -7,6 +7,7 @@
 #include "dateparsing.h"
 #include "ifcobj.h"
 
+#include <QScopeGuard>
 #include <cmath>
 
 const TGUID IBon::IID = TGUID::fromString("{93255A3A-A643-4192-9845-49F5C7DAE65E}");
@@ -106,40 +107,35 @@ void TBon::buildRows(TpFIBQuery* contentQuery, bool fullContent, TColumnCache& c
 void TBon::readContent(TpFIBQuery& query, bool fullContent, TColumnCache& columns) {
     query.setMacro(QStringLiteral("GROUP_MODIFIERS"), TmonitorDMF::idListMacro(cfg::groupModifiers.text()));
     query.ParamByName(QStringLiteral("ID_SMETKA_BON")).setAsInteger(FId);
-    try {
-        query.ExecQuery();
-        if (columns.FContentQuery != &query || columns.FContentPrepares != query.prepareCount()) {
-            columns.FContentQuery = &query;
-            columns.FContentPrepares = query.prepareCount();
-            columns.FHead.reset();
-            columns.FLine.reset();
-        }
-        QString currentGroup;
-        for (; !query.Eof(); query.Next()) {
-            // Looked up at the first row that needs them, so a query without rows needs none of them.
-            if (!columns.FHead)
-                columns.FHead =
-                    TColumnCache::Head{columnIndex(query, "GROUP_NAME"), columnIndex(query, "IS_COMPLETE")};
-            const bool lineComplete = query.Fields(columns.FHead->isComplete).AsInteger() != 0;
-            if (!fullContent && lineComplete)
-                continue;
-            const QString groupName = query.Fields(columns.FHead->groupName).AsString();
-            if (groupName != currentGroup) {
-                currentGroup = groupName;
-                if (!groupName.isEmpty())
-                    FContentRows->Add(std::make_shared<TBonRowLineGroup>(groupName));
-            }
-            if (!lineComplete)
-                FComplete = false;
-            if (!columns.FLine)
-                columns.FLine = TBonRowLine::Columns::of(query);
-            FContentRows->Add(std::make_shared<TBonRowLine>(query, *columns.FLine));
-        }
-    } catch (...) {
-        query.Close();
-        throw;
+    const auto close = qScopeGuard([&query] { query.Close(); });
+    query.ExecQuery();
+    if (columns.FContentQuery != &query || columns.FContentPrepares != query.prepareCount()) {
+        columns.FContentQuery = &query;
+        columns.FContentPrepares = query.prepareCount();
+        columns.FHead.reset();
+        columns.FLine.reset();
     }
-    query.Close();
+    QString currentGroup;
+    for (; !query.Eof(); query.Next()) {
+        // Looked up at the first row that needs them, so a query without rows needs none of them.
+        if (!columns.FHead)
+            columns.FHead =
+                TColumnCache::Head{columnIndex(query, "GROUP_NAME"), columnIndex(query, "IS_COMPLETE")};
+        const bool lineComplete = query.Fields(columns.FHead->isComplete).AsInteger() != 0;
+        if (!fullContent && lineComplete)
+            continue;
+        const QString groupName = query.Fields(columns.FHead->groupName).AsString();
+        if (groupName != currentGroup) {
+            currentGroup = groupName;
+            if (!groupName.isEmpty())
+                FContentRows->Add(std::make_shared<TBonRowLineGroup>(groupName));
+        }
+        if (!lineComplete)
+            FComplete = false;
+        if (!columns.FLine)
+            columns.FLine = TBonRowLine::Columns::of(query);
+        FContentRows->Add(std::make_shared<TBonRowLine>(query, *columns.FLine));
+    }
 }
 
 int TBon::getRowCount() {

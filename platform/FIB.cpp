@@ -3,6 +3,7 @@
 
 #include "FIBClient.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <deque>
 
@@ -169,31 +170,26 @@ void TpFIBDatabase::Open() {
     fb::IXpbBuilder* dpb = call(c, [&](fb::ThrowStatusWrapper& st) {
         return c->util->getXpbBuilder(&st, fb::IXpbBuilder::DPB, nullptr, 0);
     });
-    try {
-        call(c, [&](fb::ThrowStatusWrapper& st) {
-            dpb->insertTag(&st, isc_dpb_utf8_filename);
-            // Always through a server, never the embedded engine: a plain path goes to the local server.
-            dpb->insertString(&st, isc_dpb_config, "Providers = Remote, Loopback");
-            dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
-            dpb->insertInt(&st, isc_dpb_sql_dialect, SQLDialect);
-            // Covers a server that accepts the connection and never answers.
-            dpb->insertInt(&st, isc_dpb_connect_timeout, kFIBConnectTimeoutSeconds);
-            if (!user.isEmpty())
-                dpb->insertString(&st, isc_dpb_user_name, user.constData());
-            if (!password.isEmpty())
-                dpb->insertString(&st, isc_dpb_password, password.constData());
-            if (!role.isEmpty())
-                dpb->insertString(&st, isc_dpb_sql_role_name, role.constData());
-        });
-        FImpl->att = call(c, [&](fb::ThrowStatusWrapper& st) {
-            return c->provider->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st),
-                                               dpb->getBuffer(&st));
-        });
-    } catch (...) {
-        dpb->dispose();
-        throw;
-    }
-    dpb->dispose();
+    const auto dispose = qScopeGuard([dpb] { dpb->dispose(); });
+    call(c, [&](fb::ThrowStatusWrapper& st) {
+        dpb->insertTag(&st, isc_dpb_utf8_filename);
+        // Always through a server, never the embedded engine: a plain path goes to the local server.
+        dpb->insertString(&st, isc_dpb_config, "Providers = Remote, Loopback");
+        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertInt(&st, isc_dpb_sql_dialect, SQLDialect);
+        // Covers a server that accepts the connection and never answers.
+        dpb->insertInt(&st, isc_dpb_connect_timeout, kFIBConnectTimeoutSeconds);
+        if (!user.isEmpty())
+            dpb->insertString(&st, isc_dpb_user_name, user.constData());
+        if (!password.isEmpty())
+            dpb->insertString(&st, isc_dpb_password, password.constData());
+        if (!role.isEmpty())
+            dpb->insertString(&st, isc_dpb_sql_role_name, role.constData());
+    });
+    FImpl->att = call(c, [&](fb::ThrowStatusWrapper& st) {
+        return c->provider->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st),
+                                           dpb->getBuffer(&st));
+    });
     ++FImpl->generation;
 }
 
@@ -533,12 +529,9 @@ void TpFIBQuery::ExecQuery() {
         q.tx = t;
         t->cursors.push_back(&q);
         q.open = true;
-        try {
-            q.fetch();
-        } catch (...) {
-            q.closeCursor();
-            throw;
-        }
+        auto closeOnFailure = qScopeGuard([&q] { q.closeCursor(); });
+        q.fetch();
+        closeOnFailure.dismiss();
     } else {
         call(c, d, [&](fb::ThrowStatusWrapper& st) {
             q.stmt->execute(&st, t->tra, q.in.meta, q.in.buffer.data(), q.out.meta, q.out.buffer.data());
@@ -634,17 +627,13 @@ void TpFIBStoredProc::setStoredProcName(const QString& name) {
                             "where rdb$procedure_name = :name and rdb$parameter_type = 0 "
                             "and rdb$package_name is null order by rdb$parameter_number"));
     QStringList names;
-    tr.StartTransaction();
-    try {
+    {
+        TFIBTransactionScope read(tr);
         q.ParamByName(QStringLiteral("name")).setAsString(name);
         for (q.ExecQuery(); !q.Eof(); q.Next())
             names << q.Fields(0).AsString();
         q.Close();
-    } catch (...) {
-        tr.Rollback();
-        throw;
     }
-    tr.Rollback();
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     QString sql = QStringLiteral("execute procedure \"%1\"").arg(quoted);

@@ -96,6 +96,30 @@ private:
     std::unique_ptr<Impl> FImpl;
 };
 
+// A transaction for the time of a scope: started by the constructor, rolled back by the destructor unless
+// commit() succeeded first. Reads never commit; a failed commit is rolled back too.
+class TFIBTransactionScope {
+public:
+    explicit TFIBTransactionScope(TpFIBTransaction& transaction) : FTransaction(transaction) {
+        FTransaction.StartTransaction();
+    }
+    ~TFIBTransactionScope() {
+        if (!FCommitted)
+            FTransaction.Rollback();
+    }
+    TFIBTransactionScope(const TFIBTransactionScope&) = delete;
+    TFIBTransactionScope& operator=(const TFIBTransactionScope&) = delete;
+
+    void commit() {
+        FTransaction.Commit();
+        FCommitted = true;
+    }
+
+private:
+    TpFIBTransaction& FTransaction;
+    bool FCommitted = false;
+};
+
 // One value of a parameter or a field.
 class TFIBValue {
 public:

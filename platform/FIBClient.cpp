@@ -3,6 +3,7 @@
 #include "FIBClient.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -174,22 +175,20 @@ QString readBlob(Client* c, Link* link, fb::ITransaction* tra, ISC_QUAD id, unsi
     QByteArray data;
     fb::IBlob* blob = call(
         c, link, [&](fb::ThrowStatusWrapper& st) { return link->att->openBlob(&st, tra, &id, 0, nullptr); });
-    try {
-        char buf[16384];
-        for (;;) {
-            unsigned got = 0;
-            const int r = call(c, link, [&](fb::ThrowStatusWrapper& st) {
-                return blob->getSegment(&st, sizeof buf, buf, &got);
-            });
-            if (r == fb::IStatus::RESULT_NO_DATA)
-                break;
-            data.append(buf, static_cast<qsizetype>(got));
-        }
-        call(c, link, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
-    } catch (...) {
-        blob->release();
-        throw;
+    // A blob that closed is released with it; one left open is released here.
+    auto releaseOnFailure = qScopeGuard([blob] { blob->release(); });
+    char buf[16384];
+    for (;;) {
+        unsigned got = 0;
+        const int r = call(c, link, [&](fb::ThrowStatusWrapper& st) {
+            return blob->getSegment(&st, sizeof buf, buf, &got);
+        });
+        if (r == fb::IStatus::RESULT_NO_DATA)
+            break;
+        data.append(buf, static_cast<qsizetype>(got));
     }
+    call(c, link, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
+    releaseOnFailure.dismiss();
     return decodeText(data.constData(), static_cast<unsigned>(data.size()), charSet);
 }
 
@@ -198,17 +197,13 @@ ISC_QUAD writeBlob(Client* c, Link* link, fb::ITransaction* tra, const QByteArra
     fb::IBlob* blob = call(c, link, [&](fb::ThrowStatusWrapper& st) {
         return link->att->createBlob(&st, tra, &id, 0, nullptr);
     });
-    try {
-        for (qsizetype pos = 0; pos < data.size(); pos += 32768) {
-            const unsigned n = static_cast<unsigned>(std::min<qsizetype>(32768, data.size() - pos));
-            call(c, link,
-                 [&](fb::ThrowStatusWrapper& st) { blob->putSegment(&st, n, data.constData() + pos); });
-        }
-        call(c, link, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
-    } catch (...) {
-        blob->release();
-        throw;
+    auto releaseOnFailure = qScopeGuard([blob] { blob->release(); });
+    for (qsizetype pos = 0; pos < data.size(); pos += 32768) {
+        const unsigned n = static_cast<unsigned>(std::min<qsizetype>(32768, data.size() - pos));
+        call(c, link, [&](fb::ThrowStatusWrapper& st) { blob->putSegment(&st, n, data.constData() + pos); });
     }
+    call(c, link, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
+    releaseOnFailure.dismiss();
     return id;
 }
 
