@@ -28,6 +28,14 @@ int indexOrAdd(std::vector<QString>& names, std::deque<TFIBValue>& values, const
     return static_cast<int>(names.size() - 1);
 }
 
+// The number of a name among names, without regard to case; -1 when it is not there.
+int indexOfName(const std::vector<QString>& names, const QString& name) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (QString::compare(names[i], name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
 bool isNameStart(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
@@ -457,13 +465,11 @@ void TpFIBQuery::setMacro(const QString& name, const QString& text) {
 }
 
 TFIBParam& TpFIBQuery::ParamByName(const QString& name) {
-    for (size_t i = 0; i < FImpl->paramNames.size(); ++i)
-        if (QString::compare(FImpl->paramNames[i], name, Qt::CaseInsensitive) == 0)
-            return FImpl->params[i];
+    if (const int i = indexOfName(FImpl->paramNames, name); i >= 0)
+        return FImpl->params[static_cast<size_t>(i)];
     // Macros are reachable by name too, like the parameters.
-    for (size_t i = 0; i < FImpl->macroNames.size(); ++i)
-        if (QString::compare(FImpl->macroNames[i], name, Qt::CaseInsensitive) == 0)
-            return FImpl->macroValues[i];
+    if (const int i = indexOfName(FImpl->macroNames, name); i >= 0)
+        return FImpl->macroValues[static_cast<size_t>(i)];
     throw EFIBError(QStringLiteral("Parameter \"%1\" not found").arg(name));
 }
 
@@ -565,17 +571,18 @@ bool TpFIBQuery::Open() const {
 }
 
 const TFIBField& TpFIBQuery::FieldByName(const QString& name) const {
-    const int i = FieldIndex(name);
-    if (i < 0)
-        throw EFIBError(QStringLiteral("Field \"%1\" not found").arg(name));
-    return FImpl->fields[static_cast<size_t>(i)];
+    return FImpl->fields[static_cast<size_t>(RequiredFieldIndex(name))];
 }
 
 int TpFIBQuery::FieldIndex(const QString& name) const {
-    for (size_t i = 0; i < FImpl->fieldNames.size(); ++i)
-        if (QString::compare(FImpl->fieldNames[i], name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    return -1;
+    return indexOfName(FImpl->fieldNames, name);
+}
+
+int TpFIBQuery::RequiredFieldIndex(const QString& name) const {
+    const int i = FieldIndex(name);
+    if (i < 0)
+        throw EFIBError(QStringLiteral("Field \"%1\" not found").arg(name));
+    return i;
 }
 
 const TFIBField& TpFIBQuery::Fields(int index) const {

@@ -219,7 +219,8 @@ public:
 
     // Fields of the current row by name, without regard to case; raises for an unknown name.
     const TFIBField& FieldByName(const QString& name) const;
-    int FieldIndex(const QString& name) const; // -1 when unknown
+    int FieldIndex(const QString& name) const;         // -1 when unknown
+    int RequiredFieldIndex(const QString& name) const; // raises FieldByName's error when unknown
     const TFIBField& Fields(int index) const;
     int FieldCount() const;
     // The column name (alias) of a field.

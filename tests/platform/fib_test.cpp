@@ -297,6 +297,9 @@ TEST_F(FibTest, FieldsByNameWithoutCaseAndByIndex) {
     EXPECT_EQ(q.FieldIndex(QStringLiteral("alpha")), 0);
     EXPECT_EQ(q.FieldIndex(QStringLiteral("BETA")), 1);
     EXPECT_EQ(q.FieldIndex(QStringLiteral("gamma")), -1);
+    EXPECT_EQ(q.RequiredFieldIndex(QStringLiteral("beta")), 1);
+    EXPECT_EQ(errorOf([&] { q.RequiredFieldIndex(QStringLiteral("gamma")); }),
+              QStringLiteral("Field \"gamma\" not found"));
     EXPECT_EQ(q.FieldName(0), QStringLiteral("ALPHA"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("Beta")).AsString(), QStringLiteral("x"));
     EXPECT_EQ(errorOf([&] { q.FieldByName(QStringLiteral("gamma")); }),
