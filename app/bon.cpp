@@ -6,11 +6,10 @@
 #include "cfgSettings.h"
 #include "dateparsing.h"
 #include "ifcobj.h"
+#include "monitorDM.h"
 
 #include <QScopeGuard>
 #include <cmath>
-
-const TGUID IBon::IID = TGUID::fromString("{93255A3A-A643-4192-9845-49F5C7DAE65E}");
 
 namespace {
 

@@ -57,6 +57,9 @@ struct TpFIBDatabase::Impl : Link {
     quint64 generation = 0;
     std::vector<TpFIBTransaction::Impl*> transactions; // running on this attachment
     std::vector<TpFIBQuery::Impl*> queries;            // holding a statement prepared on it
+
+    // Rolls back, frees and detaches what is left; never raises.
+    void detachQuietly();
 };
 
 struct TpFIBTransaction::Impl {
@@ -64,6 +67,9 @@ struct TpFIBTransaction::Impl {
     fb::ITransaction* tra = nullptr;
     TpFIBDatabase::Impl* db = nullptr;
     std::vector<TpFIBQuery::Impl*> cursors; // open in this transaction
+
+    // Closes the cursors and rolls back; never raises.
+    void rollbackQuietly();
 };
 
 struct TpFIBQuery::Impl {
@@ -114,47 +120,41 @@ struct TpFIBQuery::Impl {
     void fetch();
 };
 
-namespace {
-
-void detachQuietly(TpFIBDatabase::Impl* d);
-
-void rollbackQuietly(TpFIBTransaction::Impl* t) {
-    if (!t->tra)
+void TpFIBTransaction::Impl::rollbackQuietly() {
+    if (!tra)
         return;
-    while (!t->cursors.empty())
-        t->cursors.back()->closeCursor();
-    fb::ITransaction* tra = t->tra;
-    t->tra = nullptr;
-    if (t->db) {
+    while (!cursors.empty())
+        cursors.back()->closeCursor();
+    fb::ITransaction* t = tra;
+    tra = nullptr;
+    if (db) {
         try {
-            call(t->db->client, t->db, [&](fb::ThrowStatusWrapper& st) { tra->rollback(&st); });
+            call(db->client, db, [&](fb::ThrowStatusWrapper& st) { t->rollback(&st); });
         } catch (const EFIBError&) {
-            tra->release(); // the attachment is gone; only the handle is left to free
+            t->release(); // the attachment is gone; only the handle is left to free
         }
-        eraseOne(t->db->transactions, t);
+        eraseOne(db->transactions, this);
     } else {
-        tra->release();
+        t->release();
     }
-    t->db = nullptr;
+    db = nullptr;
 }
 
-void detachQuietly(TpFIBDatabase::Impl* d) {
-    while (!d->transactions.empty())
-        rollbackQuietly(d->transactions.back());
-    while (!d->queries.empty())
-        d->queries.back()->freeStatement();
-    if (!d->att)
+void TpFIBDatabase::Impl::detachQuietly() {
+    while (!transactions.empty())
+        transactions.back()->rollbackQuietly();
+    while (!queries.empty())
+        queries.back()->freeStatement();
+    if (!att)
         return;
     try {
-        call(d->client, d, [&](fb::ThrowStatusWrapper& st) { d->att->detach(&st); });
+        call(client, this, [&](fb::ThrowStatusWrapper& st) { att->detach(&st); });
     } catch (const EFIBError&) {
-        d->att->release();
+        att->release();
     }
-    d->att = nullptr;
-    d->abandoned = false;
+    att = nullptr;
+    abandoned = false;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // TpFIBDatabase
@@ -202,7 +202,7 @@ void TpFIBDatabase::Open() {
 }
 
 void TpFIBDatabase::Close() {
-    detachQuietly(FImpl.get());
+    FImpl->detachQuietly();
 }
 
 bool TpFIBDatabase::Connected() const {
@@ -222,7 +222,7 @@ TpFIBTransaction::TpFIBTransaction(TpFIBDatabase* defaultDatabase)
 }
 
 TpFIBTransaction::~TpFIBTransaction() {
-    rollbackQuietly(FImpl.get());
+    FImpl->rollbackQuietly();
 }
 
 void TpFIBTransaction::StartTransaction() {
@@ -280,7 +280,7 @@ void TpFIBTransaction::Commit() {
 }
 
 void TpFIBTransaction::Rollback() {
-    rollbackQuietly(FImpl.get());
+    FImpl->rollbackQuietly();
 }
 
 bool TpFIBTransaction::InTransaction() const {

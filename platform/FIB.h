@@ -66,10 +66,12 @@ public:
     // Raised by 1 each time an attachment is made; statements prepare again when it changes.
     quint64 attachmentGeneration() const;
 
+private:
+    // The state of the layer's objects is shared among them only.
+    friend class TpFIBTransaction;
+    friend class TpFIBQuery;
     struct Impl;
     Impl* impl() const { return FImpl.get(); }
-
-private:
     std::unique_ptr<Impl> FImpl;
 };
 
@@ -89,10 +91,11 @@ public:
     void Rollback();
     bool InTransaction() const;
 
+private:
+    friend class TpFIBDatabase;
+    friend class TpFIBQuery;
     struct Impl;
     Impl* impl() const { return FImpl.get(); }
-
-private:
     std::unique_ptr<Impl> FImpl;
 };
 
@@ -229,9 +232,10 @@ public:
     // How many times this query has prepared a statement (a new SQL text, a new attachment).
     quint64 prepareCount() const;
 
-    struct Impl;
-
 private:
+    friend class TpFIBDatabase;
+    friend class TpFIBTransaction;
+    struct Impl;
     std::unique_ptr<Impl> FImpl;
 };
 
@@ -253,8 +257,7 @@ public:
     TFIBParam& ParamByName(const QString& name);
     void ExecProc();
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> FImpl;
 };
