@@ -6,20 +6,12 @@
 #include "cfgSettings.h"
 #include "dateparsing.h"
 #include "ifcobj.h"
+#include "monitorDM.h"
 
+#include <QScopeGuard>
 #include <cmath>
 
-const TGUID IBon::IID = TGUID::fromString("{93255A3A-A643-4192-9845-49F5C7DAE65E}");
-
 namespace {
-
-int columnIndex(const TpFIBQuery& query, const char* name) {
-    const QString n = QString::fromLatin1(name);
-    const int index = query.FieldIndex(n);
-    if (index < 0)
-        query.FieldByName(n); // raises the query's own error for the missing column
-    return index;
-}
 
 TDateTime dateTime(const TFIBField& field) {
     return field.IsNull() ? 0.0 : field.AsDateTime();
@@ -37,12 +29,18 @@ QString TBon::tablePrefix() {
 
 TBon::Columns TBon::Columns::of(const TpFIBQuery& query) {
     // In the order the ticket reads them, so a query lacking several fails on the same one.
-    return Columns{columnIndex(query, "ID_SMETKA_INVENT"), columnIndex(query, "WAITER_NAME"),
-                   columnIndex(query, "ID_INVENT"),        columnIndex(query, "INVENT_NAME"),
-                   columnIndex(query, "ID_OBJECT"),        columnIndex(query, "OBJECT_NAME"),
-                   columnIndex(query, "BON_DATE"),         columnIndex(query, "BON_START"),
-                   columnIndex(query, "BON_NUM"),          columnIndex(query, "SMETKA_NUM"),
-                   columnIndex(query, "TABLE_NO"),         columnIndex(query, "IS_VOID")};
+    return Columns{query.RequiredFieldIndex(QStringLiteral("ID_SMETKA_INVENT")),
+                   query.RequiredFieldIndex(QStringLiteral("WAITER_NAME")),
+                   query.RequiredFieldIndex(QStringLiteral("ID_INVENT")),
+                   query.RequiredFieldIndex(QStringLiteral("INVENT_NAME")),
+                   query.RequiredFieldIndex(QStringLiteral("ID_OBJECT")),
+                   query.RequiredFieldIndex(QStringLiteral("OBJECT_NAME")),
+                   query.RequiredFieldIndex(QStringLiteral("BON_DATE")),
+                   query.RequiredFieldIndex(QStringLiteral("BON_START")),
+                   query.RequiredFieldIndex(QStringLiteral("BON_NUM")),
+                   query.RequiredFieldIndex(QStringLiteral("SMETKA_NUM")),
+                   query.RequiredFieldIndex(QStringLiteral("TABLE_NO")),
+                   query.RequiredFieldIndex(QStringLiteral("IS_VOID"))};
 }
 
 TBon::TBon(Private token, int seqNo, const TpFIBQuery& bonQuery)
@@ -106,40 +104,35 @@ void TBon::buildRows(TpFIBQuery* contentQuery, bool fullContent, TColumnCache& c
 void TBon::readContent(TpFIBQuery& query, bool fullContent, TColumnCache& columns) {
     query.setMacro(QStringLiteral("GROUP_MODIFIERS"), TmonitorDMF::idListMacro(cfg::groupModifiers.text()));
     query.ParamByName(QStringLiteral("ID_SMETKA_BON")).setAsInteger(FId);
-    try {
-        query.ExecQuery();
-        if (columns.FContentQuery != &query || columns.FContentPrepares != query.prepareCount()) {
-            columns.FContentQuery = &query;
-            columns.FContentPrepares = query.prepareCount();
-            columns.FHead.reset();
-            columns.FLine.reset();
-        }
-        QString currentGroup;
-        for (; !query.Eof(); query.Next()) {
-            // Looked up at the first row that needs them, so a query without rows needs none of them.
-            if (!columns.FHead)
-                columns.FHead =
-                    TColumnCache::Head{columnIndex(query, "GROUP_NAME"), columnIndex(query, "IS_COMPLETE")};
-            const bool lineComplete = query.Fields(columns.FHead->isComplete).AsInteger() != 0;
-            if (!fullContent && lineComplete)
-                continue;
-            const QString groupName = query.Fields(columns.FHead->groupName).AsString();
-            if (groupName != currentGroup) {
-                currentGroup = groupName;
-                if (!groupName.isEmpty())
-                    FContentRows->Add(std::make_shared<TBonRowLineGroup>(groupName));
-            }
-            if (!lineComplete)
-                FComplete = false;
-            if (!columns.FLine)
-                columns.FLine = TBonRowLine::Columns::of(query);
-            FContentRows->Add(std::make_shared<TBonRowLine>(query, *columns.FLine));
-        }
-    } catch (...) {
-        query.Close();
-        throw;
+    const auto close = qScopeGuard([&query] { query.Close(); });
+    query.ExecQuery();
+    if (columns.FContentQuery != &query || columns.FContentPrepares != query.prepareCount()) {
+        columns.FContentQuery = &query;
+        columns.FContentPrepares = query.prepareCount();
+        columns.FHead.reset();
+        columns.FLine.reset();
     }
-    query.Close();
+    QString currentGroup;
+    for (; !query.Eof(); query.Next()) {
+        // Looked up at the first row that needs them, so a query without rows needs none of them.
+        if (!columns.FHead)
+            columns.FHead = TColumnCache::Head{query.RequiredFieldIndex(QStringLiteral("GROUP_NAME")),
+                                               query.RequiredFieldIndex(QStringLiteral("IS_COMPLETE"))};
+        const bool lineComplete = query.Fields(columns.FHead->isComplete).AsInteger() != 0;
+        if (!fullContent && lineComplete)
+            continue;
+        const QString groupName = query.Fields(columns.FHead->groupName).AsString();
+        if (groupName != currentGroup) {
+            currentGroup = groupName;
+            if (!groupName.isEmpty())
+                FContentRows->Add(std::make_shared<TBonRowLineGroup>(groupName));
+        }
+        if (!lineComplete)
+            FComplete = false;
+        if (!columns.FLine)
+            columns.FLine = TBonRowLine::Columns::of(query);
+        FContentRows->Add(std::make_shared<TBonRowLine>(query, *columns.FLine));
+    }
 }
 
 int TBon::getRowCount() {

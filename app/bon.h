@@ -1,9 +1,9 @@
 #pragma once
 
 #include "FIB.h"
+#include "bonIntf.h"
 #include "bonRows.h"
 #include "cfgSettings.h"
-#include "monitorDM.h"
 #include "touchElement.h"
 
 #include <optional>

@@ -2,10 +2,9 @@
 
 #include "bonRows.h"
 #include "ifcobj.h"
+#include "monitorDM.h"
 
-const TGUID IBonEditor::IID = TGUID::fromString("{1747B474-28FC-406D-8C40-F7D8621D90FE}");
-const TGUID IBonEditorLine::IID = TGUID::fromString("{1EAF8BFF-78A6-45B3-BC0B-41535D17904C}");
-const TGUID IBonEditorRowLine::IID = TGUID::fromString("{4F59B05F-9EFD-4F02-AC4A-DBA016B90407}");
+#include <QScopeGuard>
 
 namespace {
 
@@ -40,15 +39,10 @@ std::shared_ptr<void> TBonEditor::queryInterface(const TGUID& iid) {
 
 void TBonEditor::readLines(TpFIBQuery& query) {
     query.ParamByName(QStringLiteral("ID_SMETKA_BON")).setAsInteger(getId());
-    try {
-        query.ExecQuery();
-        while (!query.Eof())
-            FLines->Add(std::make_shared<TBonEditorLine>(FLines->Count() + 1, query));
-    } catch (...) {
-        query.Close();
-        throw;
-    }
-    query.Close();
+    const auto close = qScopeGuard([&query] { query.Close(); });
+    query.ExecQuery();
+    while (!query.Eof())
+        FLines->Add(std::make_shared<TBonEditorLine>(FLines->Count() + 1, query));
 }
 
 void TBonEditor::completeAll() {

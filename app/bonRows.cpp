@@ -14,14 +14,6 @@ namespace {
 
 const int kRowMinHeight = 2;
 
-int fieldIndex(const TpFIBQuery& query, const char* name) {
-    const QString n = QString::fromLatin1(name);
-    const int index = query.FieldIndex(n);
-    if (index < 0)
-        query.FieldByName(n); // raises the query's own error for the missing column
-    return index;
-}
-
 // " ", the whole part, the decimal separator and two decimals, built in one go.
 QString quantityText(bool negative, qint64 hundredths) {
     char16_t buffer[24];
@@ -221,9 +213,12 @@ void TLineFontRule::prepareQuantity(TFont& font) const {
 // TBonRowLine
 
 TBonRowLine::Columns TBonRowLine::Columns::of(const TpFIBQuery& query) {
-    return Columns{fieldIndex(query, "GROUP_NAME"), fieldIndex(query, "STOCK_NAME"),
-                   fieldIndex(query, "QTY"),        fieldIndex(query, "IS_COMPLETE"),
-                   fieldIndex(query, "IS_VOID"),    fieldIndex(query, "IS_VOID_BON")};
+    return Columns{query.RequiredFieldIndex(QStringLiteral("GROUP_NAME")),
+                   query.RequiredFieldIndex(QStringLiteral("STOCK_NAME")),
+                   query.RequiredFieldIndex(QStringLiteral("QTY")),
+                   query.RequiredFieldIndex(QStringLiteral("IS_COMPLETE")),
+                   query.RequiredFieldIndex(QStringLiteral("IS_VOID")),
+                   query.RequiredFieldIndex(QStringLiteral("IS_VOID_BON"))};
 }
 
 TBonRowLine::TBonRowLine(const TpFIBQuery& query) : TBonRowLine(query, Columns::of(query)) {}

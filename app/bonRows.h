@@ -3,7 +3,7 @@
 // The rows of a ticket card.
 
 #include "FIB.h"
-#include "monitorDM.h"
+#include "bonIntf.h"
 #include "touchElement.h"
 
 // A quantity as the cards show it: a blank, at least one integer digit, the locale's decimal separator and

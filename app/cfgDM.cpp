@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringConverter>
 
 namespace {
@@ -46,23 +47,6 @@ QString upperCaseAsciiLetters(QString text) {
             c = QChar(c.unicode() - u'a' + u'A');
     return text;
 }
-
-// The finally of the configuration load: the query is closed and the transaction rolled back.
-class TLoadCleanup {
-public:
-    TLoadCleanup(TpFIBQuery& query, TpFIBTransaction& transaction)
-        : FQuery(query), FTransaction(transaction) {}
-    ~TLoadCleanup() {
-        FQuery.Close();
-        FTransaction.Rollback();
-    }
-    TLoadCleanup(const TLoadCleanup&) = delete;
-    TLoadCleanup& operator=(const TLoadCleanup&) = delete;
-
-private:
-    TpFIBQuery& FQuery;
-    TpFIBTransaction& FTransaction;
-};
 
 } // namespace
 
@@ -179,8 +163,8 @@ void TcfgDMF::loadRemoteValues() {
     setUpConnection(dbConn, server);
     dbConn.Open();
 
-    loadTransaction.StartTransaction();
-    TLoadCleanup cleanup(getCFGQ, loadTransaction);
+    TFIBTransactionScope read(loadTransaction);
+    const auto close = qScopeGuard([this] { getCFGQ.Close(); });
     getCFGQ.ParamByName(QStringLiteral("MACHINE")).setAsString(getMachineName());
     getCFGQ.ExecQuery();
     while (!getCFGQ.Eof()) {

@@ -9,6 +9,7 @@
 #include "cfgSettings.h"
 #include "cxEdits.h"
 #include "dateparsing.h"
+#include "monitorDM.h"
 #include "renderFrame.h"
 #include "vdkFileUtils.h"
 

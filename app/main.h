@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Exceptions.h"
-#include "monitorDM.h"
+#include "Types.h"
 
 #include <QString>
 #include <QWidget>

@@ -9,23 +9,11 @@
 #include "ifcobj.h"
 #include "selectDBAlias.h"
 
-#include <utility>
+#include <QScopeGuard>
 
 namespace {
 
 TmonitorDMF* g_instance = nullptr;
-
-// Runs its action when the scope ends, also on an exception.
-template <class F> class TFinally {
-public:
-    explicit TFinally(F action) : FAction(std::move(action)) {}
-    ~TFinally() { FAction(); }
-    TFinally(const TFinally&) = delete;
-    TFinally& operator=(const TFinally&) = delete;
-
-private:
-    F FAction;
-};
 
 const int kMinPatchVersion = 49;
 
@@ -178,8 +166,7 @@ TmonitorDMF& TmonitorDMF::self() {
 void TmonitorDMF::ensureConnected() {
     if (dbConn.Connected()) {
         try {
-            loadTransaction.StartTransaction();
-            loadTransaction.Rollback();
+            TFIBTransactionScope probe(loadTransaction);
             return;
         } catch (const EFIBTimeout&) {
             // A server that has stopped answering would hold the display once more for the reconnect; the
@@ -204,36 +191,27 @@ void TmonitorDMF::connect() {
     dbConn.UserName = cfg::systemUser.text();
     dbConn.Password = cfg::systemPassword.text();
     dbConn.Open();
+    // Closed on a failure, so that the next read connects again and sets the procedure up.
+    auto closeOnFailure = qScopeGuard([this] { dbConn.Close(); });
 
-    try {
-        TFinally rollback([this] { loadTransaction.Rollback(); });
-        loadTransaction.StartTransaction();
-        QString text;
-        {
-            TFinally close([this] { getPatchVersionQ.Close(); });
-            getPatchVersionQ.ExecQuery();
-            if (!getPatchVersionQ.Eof())
-                text = getPatchVersionQ.FieldByName(QStringLiteral("INFO_VALUE")).AsString();
-        }
-        qint32 level = -1;
-        if (!TryStrToInt(text, level))
-            level = -1;
-        if (level < kMinPatchVersion)
-            throw Exception(
-                QStringLiteral("Minimum Tolvane Quenlark patch required is 49, but %1 found!").arg(level));
-    } catch (...) {
-        dbConn.Close();
-        throw;
+    QString text;
+    {
+        TFIBTransactionScope read(loadTransaction);
+        const auto close = qScopeGuard([this] { getPatchVersionQ.Close(); });
+        getPatchVersionQ.ExecQuery();
+        if (!getPatchVersionQ.Eof())
+            text = getPatchVersionQ.FieldByName(QStringLiteral("INFO_VALUE")).AsString();
     }
+    qint32 level = -1;
+    if (!TryStrToInt(text, level))
+        level = -1;
+    if (level < kMinPatchVersion)
+        throw Exception(
+            QStringLiteral("Minimum Tolvane Quenlark patch required is 49, but %1 found!").arg(level));
 
-    try {
-        bonLineCompleteSP.setStoredProcName(QString());
-        bonLineCompleteSP.setStoredProcName(QString::fromLatin1(kLineCompleteProc));
-    } catch (...) {
-        // Closed, so that the next read connects again and sets the procedure up.
-        dbConn.Close();
-        throw;
-    }
+    bonLineCompleteSP.setStoredProcName(QString());
+    bonLineCompleteSP.setStoredProcName(QString::fromLatin1(kLineCompleteProc));
+    closeOnFailure.dismiss();
 }
 
 // --- class-level operations -------------------------------------------------------------------------------
@@ -290,13 +268,12 @@ IInterfaceList TmonitorDMF::getBons(bool fullContent, bool showEmpty, TBonSort b
     m.ensureConnected();
     IInterfaceList list = newInterfaceList();
     {
-        m.loadTransaction.StartTransaction();
-        TFinally rollback([&m] { m.loadTransaction.Rollback(); });
+        TFIBTransactionScope read(m.loadTransaction);
         m.getBonsQ.setMacro(QStringLiteral("ORDER"), QString());
         m.getBonsQ.setMacro(QStringLiteral("ORDER"), orderText(bonSort));
         m.getBonsQ.setMacro(QStringLiteral("INVENTS"), idListMacro(cfg::selectedInvents.text()));
         m.getBonsQ.ExecQuery();
-        TFinally close([&m] { m.getBonsQ.Close(); });
+        const auto close = qScopeGuard([&m] { m.getBonsQ.Close(); });
         const bool firstLoad = !m.FFirestBonsLoaded;
         TBon::TColumnCache columns;
         while (!m.getBonsQ.Eof()) {
@@ -320,11 +297,10 @@ IInterfaceList TmonitorDMF::getBons(bool fullContent, bool showEmpty, TBonSort b
 IBonEditorPtr TmonitorDMF::getBonEditor(int id) {
     TmonitorDMF& m = self();
     m.ensureConnected();
-    m.loadTransaction.StartTransaction();
-    TFinally rollback([&m] { m.loadTransaction.Rollback(); });
+    TFIBTransactionScope read(m.loadTransaction);
     m.getBonQ.ParamByName(QStringLiteral("ID_SMETKA_INVENT")).setAsInteger(id);
     m.getBonQ.ExecQuery();
-    TFinally close([&m] { m.getBonQ.Close(); });
+    const auto close = qScopeGuard([&m] { m.getBonQ.Close(); });
     if (m.getBonQ.Eof())
         throw Exception(QStringLiteral("No bon found with id = ") + QString::number(id));
     return TBonEditor::create(1, m.getBonQ, &m.getBonLinesQ);
@@ -333,10 +309,9 @@ IBonEditorPtr TmonitorDMF::getBonEditor(int id) {
 void TmonitorDMF::enumerate(TpFIBQuery& query, TStrings& list) {
     list.Clear();
     ensureConnected();
-    loadTransaction.StartTransaction();
-    TFinally rollback([this] { loadTransaction.Rollback(); });
+    TFIBTransactionScope read(loadTransaction);
     query.ExecQuery();
-    TFinally close([&query] { query.Close(); });
+    const auto close = qScopeGuard([&query] { query.Close(); });
     while (!query.Eof()) {
         list.Add(query.Fields(0).AsString() + QLatin1Char('=') + query.Fields(1).AsString());
         query.Next();
@@ -380,16 +355,11 @@ void TmonitorDMF::markBonReaded(int id) {
 
 void TmonitorDMF::setLineComplete(int id, bool isComplete) {
     TmonitorDMF& m = self();
-    m.saveTransaction.StartTransaction();
-    try {
-        m.bonLineCompleteSP.ParamByName(QStringLiteral("ID_SMETKA_LINE")).setAsInteger(id);
-        m.bonLineCompleteSP.ParamByName(QStringLiteral("IS_COMPLETE")).setAsInteger(isComplete ? 1 : 0);
-        m.bonLineCompleteSP.ExecProc();
-        m.saveTransaction.Commit();
-    } catch (...) {
-        m.saveTransaction.Rollback();
-        throw;
-    }
+    TFIBTransactionScope write(m.saveTransaction);
+    m.bonLineCompleteSP.ParamByName(QStringLiteral("ID_SMETKA_LINE")).setAsInteger(id);
+    m.bonLineCompleteSP.ParamByName(QStringLiteral("IS_COMPLETE")).setAsInteger(isComplete ? 1 : 0);
+    m.bonLineCompleteSP.ExecProc();
+    write.commit();
 }
 
 // --- new-ticket check -------------------------------------------------------------------------------------

@@ -3,59 +3,14 @@
 #include "FIB.h"
 #include "Interfaces.h"
 #include "Strings.h"
-#include "Types.h"
+#include "bonIntf.h"
 
 #include <QString>
 #include <unordered_set>
 
-// The ticket interfaces and the ticket source: the point-of-sale connection, the ticket queries, the one
+// The ticket source: the point-of-sale connection, the ticket queries, the one
 // write and the id lists kept between loads. One instance per process; every public operation is
 // class-level.
-
-enum TBonSort { bsTime, bsWaiter, bsTable, bsInvent };
-
-class IBon : public virtual IInterface {
-public:
-    static const TGUID IID;
-    virtual int getId() = 0;
-    virtual QString getWaiterName() = 0;
-    virtual int getInventId() = 0;
-    virtual QString getInventName() = 0;
-    virtual int getObjectId() = 0;
-    virtual QString getObjectName() = 0;
-    virtual TDateTime getBonDate() = 0;
-    virtual QString getBonNumber() = 0;
-    virtual QString getSmetkaNumber() = 0;
-    virtual QString getTableNo() = 0;
-    virtual TDateTime getBonStart() = 0;
-    virtual bool isComplete() = 0;
-    virtual bool isWarningCritical() = 0;
-    virtual bool isWarning() = 0;
-    virtual bool isVoid() = 0;
-};
-
-class IBonEditor : public virtual IBon {
-public:
-    static const TGUID IID;
-    // Items offer IBonEditorLine and ITouchElement.
-    virtual IInterfaceList getLines() = 0;
-    virtual void completeAll() = 0;
-};
-
-class IBonEditorLine : public virtual IInterface {
-public:
-    static const TGUID IID;
-    virtual void complete() = 0;
-};
-
-class IBonEditorRowLine : public virtual IInterface {
-public:
-    static const TGUID IID;
-    virtual void setComplete(bool value) = 0;
-};
-
-using IBonPtr = std::shared_ptr<IBon>;
-using IBonEditorPtr = std::shared_ptr<IBonEditor>;
 
 class TmonitorDMF {
 public:

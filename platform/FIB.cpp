@@ -3,6 +3,7 @@
 
 #include "FIBClient.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <deque>
 
@@ -27,6 +28,14 @@ int indexOrAdd(std::vector<QString>& names, std::deque<TFIBValue>& values, const
     return static_cast<int>(names.size() - 1);
 }
 
+// The number of a name among names, without regard to case; -1 when it is not there.
+int indexOfName(const std::vector<QString>& names, const QString& name) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (QString::compare(names[i], name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
 bool isNameStart(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
@@ -48,6 +57,9 @@ struct TpFIBDatabase::Impl : Link {
     quint64 generation = 0;
     std::vector<TpFIBTransaction::Impl*> transactions; // running on this attachment
     std::vector<TpFIBQuery::Impl*> queries;            // holding a statement prepared on it
+
+    // Rolls back, frees and detaches what is left; never raises.
+    void detachQuietly();
 };
 
 struct TpFIBTransaction::Impl {
@@ -55,6 +67,9 @@ struct TpFIBTransaction::Impl {
     fb::ITransaction* tra = nullptr;
     TpFIBDatabase::Impl* db = nullptr;
     std::vector<TpFIBQuery::Impl*> cursors; // open in this transaction
+
+    // Closes the cursors and rolls back; never raises.
+    void rollbackQuietly();
 };
 
 struct TpFIBQuery::Impl {
@@ -105,47 +120,41 @@ struct TpFIBQuery::Impl {
     void fetch();
 };
 
-namespace {
-
-void detachQuietly(TpFIBDatabase::Impl* d);
-
-void rollbackQuietly(TpFIBTransaction::Impl* t) {
-    if (!t->tra)
+void TpFIBTransaction::Impl::rollbackQuietly() {
+    if (!tra)
         return;
-    while (!t->cursors.empty())
-        t->cursors.back()->closeCursor();
-    fb::ITransaction* tra = t->tra;
-    t->tra = nullptr;
-    if (t->db) {
+    while (!cursors.empty())
+        cursors.back()->closeCursor();
+    fb::ITransaction* t = tra;
+    tra = nullptr;
+    if (db) {
         try {
-            call(t->db->client, t->db, [&](fb::ThrowStatusWrapper& st) { tra->rollback(&st); });
+            call(db->client, db, [&](fb::ThrowStatusWrapper& st) { t->rollback(&st); });
         } catch (const EFIBError&) {
-            tra->release(); // the attachment is gone; only the handle is left to free
+            t->release(); // the attachment is gone; only the handle is left to free
         }
-        eraseOne(t->db->transactions, t);
+        eraseOne(db->transactions, this);
     } else {
-        tra->release();
+        t->release();
     }
-    t->db = nullptr;
+    db = nullptr;
 }
 
-void detachQuietly(TpFIBDatabase::Impl* d) {
-    while (!d->transactions.empty())
-        rollbackQuietly(d->transactions.back());
-    while (!d->queries.empty())
-        d->queries.back()->freeStatement();
-    if (!d->att)
+void TpFIBDatabase::Impl::detachQuietly() {
+    while (!transactions.empty())
+        transactions.back()->rollbackQuietly();
+    while (!queries.empty())
+        queries.back()->freeStatement();
+    if (!att)
         return;
     try {
-        call(d->client, d, [&](fb::ThrowStatusWrapper& st) { d->att->detach(&st); });
+        call(client, this, [&](fb::ThrowStatusWrapper& st) { att->detach(&st); });
     } catch (const EFIBError&) {
-        d->att->release();
+        att->release();
     }
-    d->att = nullptr;
-    d->abandoned = false;
+    att = nullptr;
+    abandoned = false;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // TpFIBDatabase
@@ -169,36 +178,31 @@ void TpFIBDatabase::Open() {
     fb::IXpbBuilder* dpb = call(c, [&](fb::ThrowStatusWrapper& st) {
         return c->util->getXpbBuilder(&st, fb::IXpbBuilder::DPB, nullptr, 0);
     });
-    try {
-        call(c, [&](fb::ThrowStatusWrapper& st) {
-            dpb->insertTag(&st, isc_dpb_utf8_filename);
-            // Always through a server, never the embedded engine: a plain path goes to the local server.
-            dpb->insertString(&st, isc_dpb_config, "Providers = Remote, Loopback");
-            dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
-            dpb->insertInt(&st, isc_dpb_sql_dialect, SQLDialect);
-            // Covers a server that accepts the connection and never answers.
-            dpb->insertInt(&st, isc_dpb_connect_timeout, kFIBConnectTimeoutSeconds);
-            if (!user.isEmpty())
-                dpb->insertString(&st, isc_dpb_user_name, user.constData());
-            if (!password.isEmpty())
-                dpb->insertString(&st, isc_dpb_password, password.constData());
-            if (!role.isEmpty())
-                dpb->insertString(&st, isc_dpb_sql_role_name, role.constData());
-        });
-        FImpl->att = call(c, [&](fb::ThrowStatusWrapper& st) {
-            return c->provider->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st),
-                                               dpb->getBuffer(&st));
-        });
-    } catch (...) {
-        dpb->dispose();
-        throw;
-    }
-    dpb->dispose();
+    const auto dispose = qScopeGuard([dpb] { dpb->dispose(); });
+    call(c, [&](fb::ThrowStatusWrapper& st) {
+        dpb->insertTag(&st, isc_dpb_utf8_filename);
+        // Always through a server, never the embedded engine: a plain path goes to the local server.
+        dpb->insertString(&st, isc_dpb_config, "Providers = Remote, Loopback");
+        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertInt(&st, isc_dpb_sql_dialect, SQLDialect);
+        // Covers a server that accepts the connection and never answers.
+        dpb->insertInt(&st, isc_dpb_connect_timeout, kFIBConnectTimeoutSeconds);
+        if (!user.isEmpty())
+            dpb->insertString(&st, isc_dpb_user_name, user.constData());
+        if (!password.isEmpty())
+            dpb->insertString(&st, isc_dpb_password, password.constData());
+        if (!role.isEmpty())
+            dpb->insertString(&st, isc_dpb_sql_role_name, role.constData());
+    });
+    FImpl->att = call(c, [&](fb::ThrowStatusWrapper& st) {
+        return c->provider->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st),
+                                           dpb->getBuffer(&st));
+    });
     ++FImpl->generation;
 }
 
 void TpFIBDatabase::Close() {
-    detachQuietly(FImpl.get());
+    FImpl->detachQuietly();
 }
 
 bool TpFIBDatabase::Connected() const {
@@ -218,7 +222,7 @@ TpFIBTransaction::TpFIBTransaction(TpFIBDatabase* defaultDatabase)
 }
 
 TpFIBTransaction::~TpFIBTransaction() {
-    rollbackQuietly(FImpl.get());
+    FImpl->rollbackQuietly();
 }
 
 void TpFIBTransaction::StartTransaction() {
@@ -276,7 +280,7 @@ void TpFIBTransaction::Commit() {
 }
 
 void TpFIBTransaction::Rollback() {
-    rollbackQuietly(FImpl.get());
+    FImpl->rollbackQuietly();
 }
 
 bool TpFIBTransaction::InTransaction() const {
@@ -461,13 +465,11 @@ void TpFIBQuery::setMacro(const QString& name, const QString& text) {
 }
 
 TFIBParam& TpFIBQuery::ParamByName(const QString& name) {
-    for (size_t i = 0; i < FImpl->paramNames.size(); ++i)
-        if (QString::compare(FImpl->paramNames[i], name, Qt::CaseInsensitive) == 0)
-            return FImpl->params[i];
+    if (const int i = indexOfName(FImpl->paramNames, name); i >= 0)
+        return FImpl->params[static_cast<size_t>(i)];
     // Macros are reachable by name too, like the parameters.
-    for (size_t i = 0; i < FImpl->macroNames.size(); ++i)
-        if (QString::compare(FImpl->macroNames[i], name, Qt::CaseInsensitive) == 0)
-            return FImpl->macroValues[i];
+    if (const int i = indexOfName(FImpl->macroNames, name); i >= 0)
+        return FImpl->macroValues[static_cast<size_t>(i)];
     throw EFIBError(QStringLiteral("Parameter \"%1\" not found").arg(name));
 }
 
@@ -533,12 +535,9 @@ void TpFIBQuery::ExecQuery() {
         q.tx = t;
         t->cursors.push_back(&q);
         q.open = true;
-        try {
-            q.fetch();
-        } catch (...) {
-            q.closeCursor();
-            throw;
-        }
+        auto closeOnFailure = qScopeGuard([&q] { q.closeCursor(); });
+        q.fetch();
+        closeOnFailure.dismiss();
     } else {
         call(c, d, [&](fb::ThrowStatusWrapper& st) {
             q.stmt->execute(&st, t->tra, q.in.meta, q.in.buffer.data(), q.out.meta, q.out.buffer.data());
@@ -572,17 +571,18 @@ bool TpFIBQuery::Open() const {
 }
 
 const TFIBField& TpFIBQuery::FieldByName(const QString& name) const {
-    const int i = FieldIndex(name);
-    if (i < 0)
-        throw EFIBError(QStringLiteral("Field \"%1\" not found").arg(name));
-    return FImpl->fields[static_cast<size_t>(i)];
+    return FImpl->fields[static_cast<size_t>(RequiredFieldIndex(name))];
 }
 
 int TpFIBQuery::FieldIndex(const QString& name) const {
-    for (size_t i = 0; i < FImpl->fieldNames.size(); ++i)
-        if (QString::compare(FImpl->fieldNames[i], name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    return -1;
+    return indexOfName(FImpl->fieldNames, name);
+}
+
+int TpFIBQuery::RequiredFieldIndex(const QString& name) const {
+    const int i = FieldIndex(name);
+    if (i < 0)
+        throw EFIBError(QStringLiteral("Field \"%1\" not found").arg(name));
+    return i;
 }
 
 const TFIBField& TpFIBQuery::Fields(int index) const {
@@ -634,17 +634,13 @@ void TpFIBStoredProc::setStoredProcName(const QString& name) {
                             "where rdb$procedure_name = :name and rdb$parameter_type = 0 "
                             "and rdb$package_name is null order by rdb$parameter_number"));
     QStringList names;
-    tr.StartTransaction();
-    try {
+    {
+        TFIBTransactionScope read(tr);
         q.ParamByName(QStringLiteral("name")).setAsString(name);
         for (q.ExecQuery(); !q.Eof(); q.Next())
             names << q.Fields(0).AsString();
         q.Close();
-    } catch (...) {
-        tr.Rollback();
-        throw;
     }
-    tr.Rollback();
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     QString sql = QStringLiteral("execute procedure \"%1\"").arg(quoted);

@@ -66,10 +66,12 @@ public:
     // Raised by 1 each time an attachment is made; statements prepare again when it changes.
     quint64 attachmentGeneration() const;
 
+private:
+    // The state of the layer's objects is shared among them only.
+    friend class TpFIBTransaction;
+    friend class TpFIBQuery;
     struct Impl;
     Impl* impl() const { return FImpl.get(); }
-
-private:
     std::unique_ptr<Impl> FImpl;
 };
 
@@ -89,11 +91,36 @@ public:
     void Rollback();
     bool InTransaction() const;
 
+private:
+    friend class TpFIBDatabase;
+    friend class TpFIBQuery;
     struct Impl;
     Impl* impl() const { return FImpl.get(); }
+    std::unique_ptr<Impl> FImpl;
+};
+
+// A transaction for the time of a scope: started by the constructor, rolled back by the destructor unless
+// commit() succeeded first. Reads never commit; a failed commit is rolled back too.
+class TFIBTransactionScope {
+public:
+    explicit TFIBTransactionScope(TpFIBTransaction& transaction) : FTransaction(transaction) {
+        FTransaction.StartTransaction();
+    }
+    ~TFIBTransactionScope() {
+        if (!FCommitted)
+            FTransaction.Rollback();
+    }
+    TFIBTransactionScope(const TFIBTransactionScope&) = delete;
+    TFIBTransactionScope& operator=(const TFIBTransactionScope&) = delete;
+
+    void commit() {
+        FTransaction.Commit();
+        FCommitted = true;
+    }
 
 private:
-    std::unique_ptr<Impl> FImpl;
+    TpFIBTransaction& FTransaction;
+    bool FCommitted = false;
 };
 
 // One value of a parameter or a field.
@@ -195,7 +222,8 @@ public:
 
     // Fields of the current row by name, without regard to case; raises for an unknown name.
     const TFIBField& FieldByName(const QString& name) const;
-    int FieldIndex(const QString& name) const; // -1 when unknown
+    int FieldIndex(const QString& name) const;         // -1 when unknown
+    int RequiredFieldIndex(const QString& name) const; // raises FieldByName's error when unknown
     const TFIBField& Fields(int index) const;
     int FieldCount() const;
     // The column name (alias) of a field.
@@ -204,9 +232,10 @@ public:
     // How many times this query has prepared a statement (a new SQL text, a new attachment).
     quint64 prepareCount() const;
 
-    struct Impl;
-
 private:
+    friend class TpFIBDatabase;
+    friend class TpFIBTransaction;
+    struct Impl;
     std::unique_ptr<Impl> FImpl;
 };
 
@@ -228,8 +257,7 @@ public:
     TFIBParam& ParamByName(const QString& name);
     void ExecProc();
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> FImpl;
 };

@@ -3,6 +3,7 @@
 #include "FIBClient.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -22,18 +23,6 @@ __extension__ using Int128 = __int128;
 
 const int kDaysFrom1858To1899 = 15018; // ISC dates count from 17 November 1858
 const qint64 kMSecsPerDay = 86400000;
-
-qint64 pow10i(int n) {
-    qint64 r = 1;
-    while (n-- > 0)
-        r *= 10;
-    return r;
-}
-
-[[noreturn]] void overflow() {
-    throw EFIBError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation"), -802,
-                    335544321);
-}
 
 [[noreturn]] void truncation() {
     throw EFIBError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
@@ -90,7 +79,7 @@ bool parseDecimal(const QString& text, int scale, qint64& out) {
             firstDropped = d;
         }
         if (v > (static_cast<Int128>(1) << 100))
-            overflow();
+            raiseOverflow();
     }
     if (digits == 0)
         return false;
@@ -101,7 +90,7 @@ bool parseDecimal(const QString& text, int scale, qint64& out) {
     if (negative)
         v = -v;
     if (v > std::numeric_limits<qint64>::max() || v < std::numeric_limits<qint64>::min())
-        overflow();
+        raiseOverflow();
     out = static_cast<qint64>(v);
     return true;
 }
@@ -109,21 +98,8 @@ bool parseDecimal(const QString& text, int scale, qint64& out) {
 // A value as an integer at the scale of a column.
 qint64 scaledInteger(const TFIBValue& v, int scale) {
     switch (v.kind()) {
-    case TFIBValue::kInt: {
-        const int shift = v.scale() - scale;
-        if (shift >= 0) {
-            const Int128 r = static_cast<Int128>(v.rawInt()) * pow10i(shift);
-            if (r > std::numeric_limits<qint64>::max() || r < std::numeric_limits<qint64>::min())
-                overflow();
-            return static_cast<qint64>(r);
-        }
-        const qint64 d = pow10i(-shift);
-        const qint64 q = v.rawInt() / d;
-        const qint64 rest = v.rawInt() % d;
-        if (2 * (rest < 0 ? -rest : rest) >= d)
-            return v.rawInt() < 0 ? q - 1 : q + 1;
-        return q;
-    }
+    case TFIBValue::kInt:
+        return rescale(v.rawInt(), v.scale(), scale);
     case TFIBValue::kText: {
         qint64 r = 0;
         if (parseDecimal(v.AsString(), scale, r))
@@ -134,13 +110,13 @@ qint64 scaledInteger(const TFIBValue& v, int scale) {
             throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(v.AsString()));
         const double s = std::round(d * static_cast<double>(pow10i(-scale)));
         if (!std::isfinite(s) || std::fabs(s) > 9.2e18)
-            overflow();
+            raiseOverflow();
         return static_cast<qint64>(s);
     }
     default: {
         const double s = std::round(v.AsFloat() * static_cast<double>(pow10i(-scale)));
         if (!std::isfinite(s) || std::fabs(s) > 9.2e18)
-            overflow();
+            raiseOverflow();
         return static_cast<qint64>(s);
     }
     }
@@ -174,22 +150,20 @@ QString readBlob(Client* c, Link* link, fb::ITransaction* tra, ISC_QUAD id, unsi
     QByteArray data;
     fb::IBlob* blob = call(
         c, link, [&](fb::ThrowStatusWrapper& st) { return link->att->openBlob(&st, tra, &id, 0, nullptr); });
-    try {
-        char buf[16384];
-        for (;;) {
-            unsigned got = 0;
-            const int r = call(c, link, [&](fb::ThrowStatusWrapper& st) {
-                return blob->getSegment(&st, sizeof buf, buf, &got);
-            });
-            if (r == fb::IStatus::RESULT_NO_DATA)
-                break;
-            data.append(buf, static_cast<qsizetype>(got));
-        }
-        call(c, link, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
-    } catch (...) {
-        blob->release();
-        throw;
+    // A blob that closed is released with it; one left open is released here.
+    auto releaseOnFailure = qScopeGuard([blob] { blob->release(); });
+    char buf[16384];
+    for (;;) {
+        unsigned got = 0;
+        const int r = call(c, link, [&](fb::ThrowStatusWrapper& st) {
+            return blob->getSegment(&st, sizeof buf, buf, &got);
+        });
+        if (r == fb::IStatus::RESULT_NO_DATA)
+            break;
+        data.append(buf, static_cast<qsizetype>(got));
     }
+    call(c, link, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
+    releaseOnFailure.dismiss();
     return decodeText(data.constData(), static_cast<unsigned>(data.size()), charSet);
 }
 
@@ -198,17 +172,13 @@ ISC_QUAD writeBlob(Client* c, Link* link, fb::ITransaction* tra, const QByteArra
     fb::IBlob* blob = call(c, link, [&](fb::ThrowStatusWrapper& st) {
         return link->att->createBlob(&st, tra, &id, 0, nullptr);
     });
-    try {
-        for (qsizetype pos = 0; pos < data.size(); pos += 32768) {
-            const unsigned n = static_cast<unsigned>(std::min<qsizetype>(32768, data.size() - pos));
-            call(c, link,
-                 [&](fb::ThrowStatusWrapper& st) { blob->putSegment(&st, n, data.constData() + pos); });
-        }
-        call(c, link, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
-    } catch (...) {
-        blob->release();
-        throw;
+    auto releaseOnFailure = qScopeGuard([blob] { blob->release(); });
+    for (qsizetype pos = 0; pos < data.size(); pos += 32768) {
+        const unsigned n = static_cast<unsigned>(std::min<qsizetype>(32768, data.size() - pos));
+        call(c, link, [&](fb::ThrowStatusWrapper& st) { blob->putSegment(&st, n, data.constData() + pos); });
     }
+    call(c, link, [&](fb::ThrowStatusWrapper& st) { blob->close(&st); });
+    releaseOnFailure.dismiss();
     return id;
 }
 
@@ -281,6 +251,34 @@ private:
 
 } // namespace
 
+qint64 pow10i(int n) {
+    qint64 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+qint64 rescale(qint64 v, int fromScale, int toScale) {
+    const int shift = fromScale - toScale;
+    if (shift >= 0) {
+        const Int128 r = static_cast<Int128>(v) * pow10i(shift);
+        if (r > std::numeric_limits<qint64>::max() || r < std::numeric_limits<qint64>::min())
+            raiseOverflow();
+        return static_cast<qint64>(r);
+    }
+    const qint64 d = pow10i(-shift);
+    const qint64 q = v / d;
+    const qint64 rest = v % d;
+    if (2 * (rest < 0 ? -rest : rest) >= d)
+        return v < 0 ? q - 1 : q + 1;
+    return q;
+}
+
+void raiseOverflow() {
+    throw EFIBError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation"), -802,
+                    335544321);
+}
+
 Watch::Watch(Client* c, Link* link) : FLink(link), FArmed(link && link->att) {
     if (FArmed)
         Watchdog::instance().arm(c, link->att);
@@ -351,32 +349,6 @@ EFIBError makeError(Client* c, const fb::IStatus* status) {
     if (text.isEmpty())
         text = QStringLiteral("Database error %1").arg(code);
     return EFIBError(text, sqlcode, code);
-}
-
-bool isConnectionLost(const fb::IStatus* status) {
-    const intptr_t* v = const_cast<fb::IStatus*>(status)->getErrors();
-    for (int i = 0; v && v[i] != isc_arg_end;) {
-        if (v[i] == isc_arg_cstring) {
-            i += 3;
-            continue;
-        }
-        if (v[i] == isc_arg_gds) {
-            switch (v[i + 1]) {
-            case isc_network_error:
-            case isc_net_read_err:
-            case isc_net_write_err:
-            case isc_lost_db_connection:
-            case isc_conn_lost:
-            case isc_att_shutdown:
-            case isc_shutdown:
-                return true;
-            default:
-                break;
-            }
-        }
-        i += 2;
-    }
-    return false;
 }
 
 void Message::reset(Client* c, fb::IMessageMetadata* m) {
@@ -501,14 +473,14 @@ void writeColumn(Client* c, Link* link, fb::ITransaction* tra, Message& msg, siz
     case SQL_SHORT: {
         const qint64 r = scaledInteger(v, col.scale);
         if (r < std::numeric_limits<ISC_SHORT>::min() || r > std::numeric_limits<ISC_SHORT>::max())
-            overflow();
+            raiseOverflow();
         *reinterpret_cast<ISC_SHORT*>(p) = static_cast<ISC_SHORT>(r);
         break;
     }
     case SQL_LONG: {
         const qint64 r = scaledInteger(v, col.scale);
         if (r < std::numeric_limits<ISC_LONG>::min() || r > std::numeric_limits<ISC_LONG>::max())
-            overflow();
+            raiseOverflow();
         *reinterpret_cast<ISC_LONG*>(p) = static_cast<ISC_LONG>(r);
         break;
     }

@@ -1,23 +1,20 @@
 // Conversions of one database value between the types that callers ask for.
 #include "FIB.h"
+#include "FIBClient.h"
 
 #include <QDateTime>
 #include <cmath>
 #include <limits>
 
-namespace {
+using fibclient::pow10i;
+using fibclient::rescale;
 
-qint64 pow10i(int n) {
-    qint64 r = 1;
-    while (n-- > 0)
-        r *= 10;
-    return r;
-}
+namespace {
 
 // A scaled integer as decimal text with "." and without trailing zeros: 2000 at scale -3 gives "2".
 QString scaledToText(qint64 v, int scale) {
     if (scale >= 0)
-        return QString::number(v * pow10i(scale));
+        return QString::number(rescale(v, scale, 0));
     const bool negative = v < 0;
     const quint64 mag = negative ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
     QString digits = QString::number(mag);
@@ -57,17 +54,6 @@ QString dateTimeToText(TDateTime v, TFIBValue::DateKind dk) {
                                         : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-qint64 roundScaled(qint64 v, int scale) {
-    if (scale >= 0)
-        return v * pow10i(scale);
-    const qint64 d = pow10i(-scale);
-    const qint64 q = v / d;
-    const qint64 r = v % d;
-    if (2 * (r < 0 ? -r : r) >= d)
-        return v < 0 ? q - 1 : q + 1;
-    return q;
-}
-
 qint64 floatToInt64(double v, const QString& text) {
     const double r = std::round(v);
     if (!std::isfinite(r) || r < -9.2e18 || r > 9.2e18)
@@ -102,7 +88,7 @@ qint64 TFIBValue::AsInt64() const {
     case kText:
         return StrToInt64(FText.trimmed());
     case kInt:
-        return roundScaled(FInt, FScale);
+        return rescale(FInt, FScale, 0);
     case kFloat:
         return floatToInt64(FFloat, AsString());
     case kDateTime:

@@ -8,7 +8,7 @@ PACKAGES=(
     firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
     fonts-wine
     xvfb xdotool imagemagick
-    clang-format
+    clang-format jq
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

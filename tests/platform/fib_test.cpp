@@ -297,6 +297,9 @@ TEST_F(FibTest, FieldsByNameWithoutCaseAndByIndex) {
     EXPECT_EQ(q.FieldIndex(QStringLiteral("alpha")), 0);
     EXPECT_EQ(q.FieldIndex(QStringLiteral("BETA")), 1);
     EXPECT_EQ(q.FieldIndex(QStringLiteral("gamma")), -1);
+    EXPECT_EQ(q.RequiredFieldIndex(QStringLiteral("beta")), 1);
+    EXPECT_EQ(errorOf([&] { q.RequiredFieldIndex(QStringLiteral("gamma")); }),
+              QStringLiteral("Field \"gamma\" not found"));
     EXPECT_EQ(q.FieldName(0), QStringLiteral("ALPHA"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("Beta")).AsString(), QStringLiteral("x"));
     EXPECT_EQ(errorOf([&] { q.FieldByName(QStringLiteral("gamma")); }),
@@ -435,6 +438,33 @@ TEST_F(FibTest, StatementsWithoutCursorAndWithOutput) {
     EXPECT_TRUE(q.Eof());
     s.tr.Commit();
     EXPECT_EQ(s.scalar(QStringLiteral("select invent_name from invent")), QStringLiteral("x"));
+}
+
+TEST_F(FibTest, TransactionScopeKeepsOnlyWhatWasCommitted) {
+    Session s(pos);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral("insert into invent (id_invent, invent_name) values (:id, 'x')"));
+    auto insert = [&](int id, bool commit) {
+        TFIBTransactionScope scope(s.tr);
+        q.ParamByName(QStringLiteral("id")).setAsInteger(id);
+        q.ExecQuery();
+        if (commit)
+            scope.commit();
+    };
+    insert(1, false);
+    EXPECT_FALSE(s.tr.InTransaction());
+    EXPECT_THROW(
+        {
+            TFIBTransactionScope scope(s.tr);
+            q.ParamByName(QStringLiteral("id")).setAsInteger(2);
+            q.ExecQuery();
+            throw EFIBError(QStringLiteral("failed before the commit"));
+        },
+        EFIBError);
+    EXPECT_FALSE(s.tr.InTransaction());
+    insert(3, true);
+    EXPECT_FALSE(s.tr.InTransaction());
+    EXPECT_EQ(s.scalar(QStringLiteral("select list(id_invent) from invent")), QStringLiteral("3"));
 }
 
 TEST_F(FibTest, TextTooLongForAParameterIsRefused) {

@@ -27,8 +27,13 @@ Client* load(const QString& libraryName);
 
 // The error of a failed call: the client's own text, SQLCODE and the first error code.
 EFIBError makeError(Client* client, const fb::IStatus* status);
-// True when the error means the attachment is gone (server stopped, connection dropped or shut down).
-bool isConnectionLost(const fb::IStatus* status);
+
+// 10 to the power n, for n from 0 to 18.
+qint64 pow10i(int n);
+// A whole number at one scale (-3: thousandths) as a whole number at another, rounded half away from zero;
+// raises the server's numeric overflow error when it does not fit.
+qint64 rescale(qint64 v, int fromScale, int toScale);
+[[noreturn]] void raiseOverflow();
 
 // An attachment as the watchdog sees it.
 struct Link {

@@ -1,0 +1,6 @@
+#include "bonIntf.h"
+
+const TGUID IBon::IID = TGUID::fromString("{93255A3A-A643-4192-9845-49F5C7DAE65E}");
+const TGUID IBonEditor::IID = TGUID::fromString("{1747B474-28FC-406D-8C40-F7D8621D90FE}");
+const TGUID IBonEditorLine::IID = TGUID::fromString("{1EAF8BFF-78A6-45B3-BC0B-41535D17904C}");
+const TGUID IBonEditorRowLine::IID = TGUID::fromString("{4F59B05F-9EFD-4F02-AC4A-DBA016B90407}");
