@@ -108,6 +108,16 @@ protected:
         desktop->key(QStringLiteral("Escape"));
         EXPECT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "the keyboard is not back";
     }
+    // Opens a dialog of the settings menu by its key, through the password prompt.
+    void openSettingDialog(const QString& key, const QString& title) {
+        desktop->key(QStringLiteral("F8"));
+        ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Settings$")), 0u) << "no settings menu";
+        desktop->key(key);
+        ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Enter Password$")), 0u) << "no password prompt";
+        desktop->type(QStringLiteral("ZUQ"));
+        desktop->key(QStringLiteral("Return"));
+        ASSERT_NE(desktop->waitForFocus(title), 0u) << qPrintable(title);
+    }
     bool errorBarShown() { return countColour(desktop->screenshot(), qRgb(255, 0, 0), 900) > 0; }
     // Seconds until the error log gains an entry, -1 when none comes within the bound (and a little).
     double secondsUntilAnError() {
@@ -237,13 +247,8 @@ TEST_F(OrdevoE2E, AConfigurationServerThatNeverAnswersIsReportedAndTheDialogStil
     startAndWaitForMainWindow();
     ASSERT_EQ(cardsWhen(1), 1);
     SilentListener silent;
-    desktop->key(QStringLiteral("F8"));
-    ASSERT_NE(desktop->waitForWindow(QStringLiteral("^Settings$")), 0u);
-    desktop->key(QStringLiteral("F2")); // Configuration Server (F2): the password first
-    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Enter Password$")), 0u);
-    desktop->type(QStringLiteral("ZUQ"));
-    desktop->key(QStringLiteral("Return"));
-    ASSERT_NE(desktop->waitForWindow(QStringLiteral("^Config Database$")), 0u);
+    // Configuration Server (F2)
+    openSettingDialog(QStringLiteral("F2"), QStringLiteral("^Config Database$"));
     desktop->key(QStringLiteral("ctrl+a"));
     desktop->type(silent.host());
     desktop->key(QStringLiteral("Return")); // its connection test meets a server that never answers
@@ -270,13 +275,8 @@ TEST_F(OrdevoE2E, SettingsChangedThroughTheMenuKeepTheFileWhole) {
     ticket(8, 1);
     startAndWaitForMainWindow();
     ASSERT_EQ(cardsWhen(1), 1);
-    desktop->key(QStringLiteral("F8")); // the settings menu
-    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Settings$")), 0u);
-    desktop->key(QStringLiteral("F5")); // Functional Settings (F5): the password first
-    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Enter Password$")), 0u);
-    desktop->type(QStringLiteral("ZUQ"));
-    desktop->key(QStringLiteral("Return"));
-    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Functional Settings$")), 0u);
+    // Functional Settings (F5)
+    openSettingDialog(QStringLiteral("F5"), QStringLiteral("^Functional Settings$"));
     // OK in the functional settings: every value is written, the menu closes, everything is read again.
     desktop->key(QStringLiteral("Return"));
     ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u);
