@@ -7,7 +7,7 @@ PACKAGES=(
     qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev
     firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
     fonts-wine
-    xvfb xdotool imagemagick
+    xvfb xdotool imagemagick netcat-openbsd
     clang-format jq
 )
 missing=()

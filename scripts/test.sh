@@ -19,5 +19,21 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 cmake -S . -B "$build" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
+
+# While the tests run, a listener holds the machine's default Firebird port (where it is free) and records
+# what reaches it: nothing may.
+guard_log=$(mktemp)
+nc -lk 127.0.0.1 3050 >"$guard_log" 2>/dev/null &
+guard=$!
+sleep 0.3
+kill -0 "$guard" 2>/dev/null || guard=""
+trap '[ -z "$guard" ] || kill "$guard" 2>/dev/null || true; rm -f "$guard_log"' EXIT
+
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+status=0
+ctest --output-on-failure -j"$(nproc)" "$@" || status=$?
+if [ -n "$guard" ] && [ -s "$guard_log" ]; then
+    echo "Something reached the machine's default Firebird port 3050 during the tests." >&2
+    status=1
+fi
+exit "$status"
