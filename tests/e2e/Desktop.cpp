@@ -39,19 +39,25 @@ Desktop::Desktop() {
             continue;
         FDisplay = QStringLiteral(":%1").arg(n);
         FXvfb = std::make_unique<QProcess>();
-        FXvfb->start(QStringLiteral("Xvfb"),
-                     {FDisplay, QStringLiteral("-screen"), QStringLiteral("0"),
-                      QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        FXvfb->start(QStringLiteral("Xvfb"), {FDisplay, QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!FXvfb->waitForStarted(5000))
             throw Exception(QStringLiteral("Xvfb does not start"));
-        waitUntil(
+        // Ready when a client can talk to it (a loaded machine can take many seconds). Without -noreset the
+        // server resets whenever its last client leaves, and a program connecting meanwhile is refused: the
+        // polling clients of the tests come and go all the time.
+        const bool ready = waitUntil(
             [&] {
-                return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                       FXvfb->state() != QProcess::Running;
+                return FXvfb->state() != QProcess::Running ||
+                       (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+                        !run(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}).isEmpty());
             },
-            10000);
-        if (FXvfb->state() == QProcess::Running)
+            60000);
+        if (ready && FXvfb->state() == QProcess::Running)
             return;
+        FXvfb->kill();
+        FXvfb->waitForFinished(5000);
     }
     throw Exception(QStringLiteral("no free X display for Xvfb"));
 }
