@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a header of the program does not compile on its own, with the flags of its library, or when
-# anything outside platform/ includes the database client's headers. Needs a configured build directory
+# anything outside the database layer (platform/db/) includes the database client's headers. Needs a configured build directory
 # (default build/; its compile_commands.json gives the flags).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,8 +12,8 @@ if [ ! -f "$commands" ]; then
 fi
 
 status=0
-if git grep -n -E '#include [<"](firebird/|([^">]*/)?FIBClient\.h)' -- ':!platform/' '*.cpp' '*.h'; then
-    echo "The database client's headers are included outside platform/" >&2
+if git grep -n -E '#include [<"](firebird/|([^">]*/)?FIBClient\.h)' -- ':!platform/db/' '*.cpp' '*.h'; then
+    echo "The database client's headers are included outside platform/db/" >&2
     status=1
 fi
 
