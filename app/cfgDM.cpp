@@ -118,17 +118,26 @@ void TcfgDMF::saveLocalValues() {
     // folder where nothing can be created a writable file is written in place.
     QSaveFile file(fileName);
     file.setDirectWriteFallback(true);
-    const auto fail = [&](const char* what) {
-        const QString reason = file.errorString();
+    const auto fail = [&](const char* what, const QString& reason) {
         if (created)
             QFile::remove(fileName);
         throw EFileError(
             QStringLiteral("Cannot %1 file \"%2\". %3").arg(QLatin1String(what), fileName, reason));
     };
     if (!file.open(QIODevice::WriteOnly))
-        fail("create");
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        fail("write");
+        fail("create", file.errorString());
+    // Every byte is known to be on the disk before the old file is replaced: a buffered write that fails at
+    // its flush does not stop the commit from putting a short file in its place.
+    QString reason;
+    if (!TvdkFileUtils::writeFully(file, bytes, reason)) {
+        // The commit discards what was written aside; left to the destructor, a file written in place would
+        // be deleted.
+        file.cancelWriting();
+        file.commit();
+        fail("write", reason);
+    }
+    if (!file.commit())
+        fail("write", file.errorString());
 }
 
 QString TcfgDMF::getCfgValue(const QString& key) {

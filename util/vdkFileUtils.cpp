@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,6 +185,21 @@ QString TvdkFileUtils::getAppFileNameInAppDir(const QString& prefix, const QStri
 
 QString TvdkFileUtils::getTempPath() {
     return NormalDir(QDir::tempPath());
+}
+
+bool TvdkFileUtils::writeFully(QFileDevice& file, const QByteArray& bytes, QString& reason) {
+    // The system's error tells why: after a short write the device itself knows none.
+    const auto failed = [&](int error) {
+        reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
+        return false;
+    };
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return failed(errno);
+    // A file that cannot be synced (a device) has nothing more to tell.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL)
+        return failed(errno);
+    return true;
 }
 
 ITempFileNamePtr TvdkFileUtils::getTempFileName(const QString& ident, const QString& suffix) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QFile;
+class QFileDevice;
 
 // A temporary file of which only the name is handed out; the file goes when the last reference does.
 // No identifier: obtained from the factories only, never by an interface query.
@@ -57,6 +58,9 @@ public:
     static QString getAppFileNameInAppDir(const QString& prefix, const QString& suffix);
     // The system's temporary folder, with a trailing "/".
     static QString getTempPath();
+    // Writes all of bytes to an open file and makes sure they reached it: out of the write buffer and synced,
+    // as a full disk may tell only then. False with the reason when any byte is missing.
+    static bool writeFully(QFileDevice& file, const QByteArray& bytes, QString& reason);
 
     // A new empty file in the temporary folder, named from the first three characters of ident, a unique
     // hexadecimal number, ".tmp" and suffix. Raises EFileError when none can be made.

@@ -1,15 +1,19 @@
 // labels: util
 // How the settings file is written: owner-only from the start, replaced whole, written in place only when
 // its folder allows nothing else. No database is needed.
+#include "SmallDisk.h"
 #include "cfgDM.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <chrono>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -85,6 +89,52 @@ protected:
     QStringList entries() const {
         return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     }
+
+    // A save on a small full disk over the folder: `prepare` runs first, then the disk is filled and `save`
+    // runs. Its outcome: the error raised and the folder's files with their bytes, the filler left out.
+    struct FullDiskSave {
+        QString skipped;
+        QString error;
+        QMap<QString, QByteArray> files;
+    };
+    FullDiskSave saveOnFullDisk(const std::function<void()>& prepare, const std::function<QString()>& save) {
+        const SmallDisk::Outcome outcome = SmallDisk::run(dir.path(), 16384, [&] {
+            QByteArray result;
+            QDataStream out(&result, QIODevice::WriteOnly);
+            prepare();
+            if (!SmallDisk::fill(dir.path()))
+                return result;
+            QString error = save();
+            QMap<QString, QByteArray> files;
+            for (const QString& name : entries())
+                if (name != QLatin1String("filler")) {
+                    QFile f(dir.filePath(name));
+                    files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+                }
+            out << error << files;
+            return result;
+        });
+        FullDiskSave result{outcome.skipped, {}, {}};
+        if (!outcome.skipped.isEmpty() || !outcome.answered) {
+            if (result.skipped.isEmpty())
+                ADD_FAILURE() << "the saving process did not answer";
+            return result;
+        }
+        QDataStream in(outcome.result);
+        in >> result.error >> result.files;
+        if (in.status() != QDataStream::Ok)
+            ADD_FAILURE() << "the disk could not be filled";
+        return result;
+    }
+    // The message of what setCfgValue raised; empty when nothing was.
+    static QString setAndCatch(const QString& key, const QString& value) {
+        try {
+            TcfgDMF::setCfgValue(key, value);
+            return QString();
+        } catch (const Exception& e) {
+            return e.message();
+        }
+    }
 };
 
 TEST_F(CfgFileTest, ANewFileIsOwnerOnlyBeforeItHoldsAnything) {
@@ -112,6 +162,27 @@ TEST_F(CfgFileTest, AnExistingFileIsReplacedWholeAndKeepsItsPermissions) {
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                   QFileDevice::ReadOther);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("Ordevo.properties")});
+}
+
+TEST_F(CfgFileTest, ASaveOnAFullDiskRaisesAndLeavesThePreviousFileAsItWas) {
+    const QByteArray previous = "alias=main\r\nconfig=srv\r\n";
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "an existing file" : "no file yet");
+        const FullDiskSave s = saveOnFullDisk(
+            [&] {
+                if (existing)
+                    writeFile(previous);
+            },
+            [] { return setAndCatch(QStringLiteral("settings.password"), QStringLiteral("secret")); });
+        if (!s.skipped.isEmpty())
+            GTEST_SKIP() << s.skipped.toStdString();
+        EXPECT_EQ(s.error, QStringLiteral("Cannot write file \"%1\". No space left on device").arg(path))
+            << s.error.toStdString();
+        QMap<QString, QByteArray> expected;
+        if (existing)
+            expected[QStringLiteral("Ordevo.properties")] = previous;
+        EXPECT_EQ(s.files, expected);
+    }
 }
 
 // The save runs in a child process that cannot write the folder: as root it becomes the unprivileged user
@@ -163,6 +234,30 @@ TEST_F(CfgFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
     EXPECT_EQ(readFile(), QByteArray("alias=main\r\nconfig=srv\r\n"));
     EXPECT_EQ(inode(), before);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("Ordevo.properties")});
+}
+
+// The same in-place write when the disk fills: the file grows beyond the room it had.
+TEST_F(CfgFileTest, AShortWriteInPlaceRaises) {
+    constexpr uid_t kNobody = 65534;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray file = QFile::encodeName(path);
+    const FullDiskSave s = saveOnFullDisk(
+        [&] { writeFile("alias=main\r\n"); },
+        [&] {
+            if (::chown(folder.constData(), kNobody, kNobody) != 0 ||
+                ::chown(file.constData(), kNobody, kNobody) != 0 || ::chmod(folder.constData(), 0555) != 0 ||
+                ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 ||
+                ::access(folder.constData(), W_OK) == 0)
+                return QStringLiteral("skip");
+            return setAndCatch(QStringLiteral("selected_invents"), QString(6000, u'7')); // two pages
+        });
+    if (!s.skipped.isEmpty())
+        GTEST_SKIP() << s.skipped.toStdString();
+    if (s.error == QLatin1String("skip"))
+        GTEST_SKIP() << "no user here to whom the folder is read-only";
+    EXPECT_EQ(s.error, QStringLiteral("Cannot write file \"%1\". No space left on device").arg(path))
+        << s.error.toStdString();
+    EXPECT_EQ(s.files.keys(), QStringList{QStringLiteral("Ordevo.properties")});
 }
 
 } // namespace
