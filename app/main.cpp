@@ -459,11 +459,23 @@ void TmainF::writeLog(const QString& message) {
         // When the move fails the entry still goes to the end of the old log: nothing is lost.
         TvdkFileUtils::renameFileArchiving(name);
     QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered, so that a failed write can be taken back: half an entry, or half a code unit, would garble
+    // the entries that follow it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw EFileError(QStringLiteral("Cannot open the error log %1: %2").arg(name, file.errorString()));
-    const QByteArray bytes = utf16LittleEndian(entry);
-    if (file.write(bytes) != bytes.size())
-        throw EFileError(QStringLiteral("Cannot write the error log %1: %2").arg(name, file.errorString()));
+    const auto fail = [&](const QString& reason) {
+        throw EFileError(QStringLiteral("Cannot write the error log %1: %2").arg(name, reason));
+    };
+    const qint64 before = file.size();
+    QString reason;
+    if (!TvdkFileUtils::writeFully(file, utf16LittleEndian(entry), reason)) {
+        if (!file.isSequential())
+            file.resize(before);
+        fail(reason);
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        fail(file.errorString());
 }
 
 QString TmainF::dateTimeText(TDateTime value) {

@@ -9,6 +9,7 @@
 #include "ModalScript.h"
 #include "PosBuilder.h"
 #include "Settings.h"
+#include "SmallDisk.h"
 #include "TestServer.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -18,6 +19,7 @@
 #include "monitorDM.h"
 #include "renderFrame.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -178,6 +180,35 @@ TEST_F(ErrorLogTest, KeepsItsEntriesWhenItCannotBeMovedAside) {
     const QByteArray bytes = readAll(FLog);
     EXPECT_EQ(bytes.left(4), QByteArray("head"));
     EXPECT_EQ(bytes.right(newEntry.size()), newEntry);
+}
+
+// The disk fills during the write: the entry is taken back whole, so no cut entry garbles the log.
+TEST_F(ErrorLogTest, AFullDiskRaisesAndLeavesTheLogAsItWas) {
+    const SmallDisk::Outcome outcome = SmallDisk::run(FDir.path(), 16384, [&] {
+        QByteArray result;
+        QDataStream out(&result, QIODevice::WriteOnly);
+        TmainF::writeLog(QStringLiteral("first"));
+        if (!SmallDisk::fill(FDir.path()))
+            return result;
+        try {
+            TmainF::writeLog(QString(3000, u'x')); // more than the log's last page holds
+            out << QStringLiteral("nothing raised");
+        } catch (const Exception& e) {
+            out << e.message();
+        }
+        out << readAll(FLog);
+        return result;
+    });
+    if (!outcome.skipped.isEmpty())
+        GTEST_SKIP() << outcome.skipped.toStdString();
+    ASSERT_TRUE(outcome.answered);
+    QDataStream in(outcome.result);
+    QString error;
+    QByteArray log;
+    in >> error >> log;
+    ASSERT_EQ(in.status(), QDataStream::Ok) << "the disk could not be filled";
+    EXPECT_EQ(error, QStringLiteral("Cannot write the error log %1: No space left on device").arg(FLog));
+    EXPECT_EQ(log, utf16le(entry(QStringLiteral("first"))));
 }
 
 TEST_F(ErrorLogTest, AMissingLogIsCreatedAndAnUnwritableOneRaises) {
@@ -614,12 +645,20 @@ TEST_F(MainWindowTest, ErrorBarTimesOutAndHidesOnClick) {
                                   "05/03/2024 14:05:09[error]: clicked\r\n"
                                   "05/03/2024 14:05:09[error]: clicked\r\n"));
 
-    // A log that cannot be written is told in the bar.
-    TmainF::setLogFileName(FDir.filePath(QStringLiteral("missing/Ordevo.log")));
-    w->handleException(w, Exception(QStringLiteral("unlogged")));
-    EXPECT_TRUE(w->msgL->text().startsWith(QStringLiteral("unlogged\r\n05/03/2024 14:05:09\r\n")))
-        << w->msgL->text().toStdString();
-    EXPECT_TRUE(w->msgL->text().contains(QStringLiteral("error log")));
+    // A log that cannot be opened, or that cannot take the entry (a full device), is told in the bar.
+    const struct {
+        QString log;
+        const char* says;
+    } unwritable[] = {{FDir.filePath(QStringLiteral("missing/Ordevo.log")), "Cannot open the error log "},
+                      {QStringLiteral("/dev/full"), "Cannot write the error log "}};
+    for (const auto& c : unwritable) {
+        SCOPED_TRACE(c.log.toStdString());
+        TmainF::setLogFileName(c.log);
+        w->handleException(w, Exception(QStringLiteral("unlogged")));
+        EXPECT_TRUE(w->msgL->text().startsWith(QStringLiteral("unlogged\r\n05/03/2024 14:05:09\r\n")))
+            << w->msgL->text().toStdString();
+        EXPECT_TRUE(w->msgL->text().contains(QLatin1String(c.says) + c.log)) << w->msgL->text().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, LongTextsNeverWidenTheWindowAndTheHiddenBarTakesNoRoom) {
