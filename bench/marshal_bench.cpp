@@ -26,11 +26,8 @@ void bareUnmarshal(const QString& data, TStringList& list) {
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    TApplication app(argc, argv);
-    const bench::Options options(QCoreApplication::arguments(), {1000, 5000, 20000});
+int body(const QStringList& args) {
+    const bench::Options options(args, {1000, 5000, 20000});
     std::printf("%-9s %12s %10s %10s %8s\n", "records", "unmarshal ms", "us/record", "floor ms", "ratio");
     for (const int n : options.sizes) {
         const QString data = records(n);
@@ -55,4 +52,10 @@ int main(int argc, char** argv) {
                     floor.median(), floor.median() > 0 ? unmarshal.median() / floor.median() : 0.0);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runMain(argc, argv, body);
 }

@@ -45,17 +45,18 @@ bool isZoneDecoration(QChar c) {
 
 struct FormatToken {
     QString text;
-    enum Kind { Code, Literal, Zone } kind;
+    enum Kind { Field, AmPm, Separator, Literal, Zone } kind;
+    bool quoted = false; // literal text from quotes, never a separator
 };
 
 // A Qt date or time format as codes and literal runs.
-std::vector<FormatToken> tokenize(const QString& qt, QChar separatorCode, std::optional<QChar>& separator) {
+std::vector<FormatToken> tokenize(const QString& qt) {
     std::vector<FormatToken> tokens;
-    const auto literal = [&](const QString& text) {
-        if (!tokens.empty() && tokens.back().kind == FormatToken::Literal)
+    const auto literal = [&](const QString& text, bool quoted) {
+        if (!tokens.empty() && tokens.back().kind == FormatToken::Literal && tokens.back().quoted == quoted)
             tokens.back().text += text;
         else
-            tokens.push_back({text, FormatToken::Literal});
+            tokens.push_back({text, FormatToken::Literal, quoted});
     };
     const qsizetype n = qt.size();
     for (qsizetype i = 0; i < n;) {
@@ -65,7 +66,7 @@ std::vector<FormatToken> tokenize(const QString& qt, QChar separatorCode, std::o
             ++run;
         if (c == u'\'') {
             if (run >= 2) { // "''" is a quote mark
-                literal(QString(run / 2, u'\''));
+                literal(QString(run / 2, u'\''), true);
                 i += run / 2 * 2;
                 continue;
             }
@@ -82,36 +83,94 @@ std::vector<FormatToken> tokenize(const QString& qt, QChar separatorCode, std::o
                 }
                 text += qt[i];
             }
-            literal(text);
+            literal(text, true);
         } else if (c == u'd' || c == u'M' || c == u'y' || c == u'h' || c == u'H' || c == u'm' || c == u's' ||
                    c == u'z') {
             const QChar code = c == u'M' ? u'm' : c == u'm' ? u'n' : c == u'H' ? u'h' : c;
-            tokens.push_back({QString(run, code), FormatToken::Code});
+            tokens.push_back({QString(run, code), FormatToken::Field});
             i += run;
         } else if (c == u'A' || c == u'a') {
-            tokens.push_back({QStringLiteral("ampm"), FormatToken::Code});
+            tokens.push_back({QStringLiteral("ampm"), FormatToken::AmPm});
             i += i + 1 < n && (qt[i + 1] == u'P' || qt[i + 1] == u'p') ? 2 : 1;
         } else if (c == u't') {
             tokens.push_back({QString(), FormatToken::Zone});
             i += run;
-        } else if (!separatorCode.isNull() && !c.isLetter() && !c.isSpace() &&
-                   c.category() != QChar::Other_Format && (!separator || *separator == c)) {
-            separator = c;
-            tokens.push_back({QString(separatorCode), FormatToken::Code});
-            ++i;
         } else {
-            literal(QString(c));
+            literal(QString(c), false);
             ++i;
         }
     }
     return tokens;
 }
 
-// Turns a Qt date or time format into the platform's codes. With a separator code ("/" or ":"), the first
-// character outside quotes that is no letter and no blank is the separator unless one is given, and stands
-// as that code wherever it occurs outside quotes. The time zone is left out, as the platform shows none.
+// The separator a literal run between two fields stands for: its one punctuation or symbol character, with
+// blanks and format characters (such as direction marks) around it. Text with a letter, mark or digit in
+// it is a word of the locale ("14 h 07", "14 นาฬิกา 07"), not a separator.
+std::optional<QChar> separatorOf(const FormatToken& t) {
+    if (t.quoted)
+        return std::nullopt;
+    std::optional<QChar> found;
+    for (QChar c : t.text) {
+        if (c.isSpace() || c.category() == QChar::Other_Format)
+            continue;
+        if (found || !(c.isPunct() || c.isSymbol()))
+            return std::nullopt;
+        found = c;
+    }
+    return found;
+}
+
+// The first separator that stands alone between two fields.
+std::optional<QChar> findSeparator(const std::vector<FormatToken>& tokens) {
+    for (size_t k = 1; k + 1 < tokens.size(); ++k)
+        if (tokens[k - 1].kind == FormatToken::Field && tokens[k + 1].kind == FormatToken::Field &&
+            tokens[k].kind == FormatToken::Literal)
+            if (const std::optional<QChar> c = separatorOf(tokens[k]))
+                return c;
+    return std::nullopt;
+}
+
+// Unquoted occurrences of the separator become its code; literal runs are then joined.
+std::vector<FormatToken> markSeparators(const std::vector<FormatToken>& tokens, QChar separator,
+                                        QChar separatorCode) {
+    std::vector<FormatToken> out;
+    const auto literal = [&](const QString& text) {
+        if (text.isEmpty())
+            return;
+        if (!out.empty() && out.back().kind == FormatToken::Literal)
+            out.back().text += text;
+        else
+            out.push_back({text, FormatToken::Literal});
+    };
+    for (const FormatToken& t : tokens) {
+        if (t.kind != FormatToken::Literal) {
+            out.push_back(t);
+            continue;
+        }
+        if (t.quoted || separatorCode.isNull()) {
+            literal(t.text);
+            continue;
+        }
+        qsizetype from = 0;
+        for (qsizetype at; (at = t.text.indexOf(separator, from)) >= 0; from = at + 1) {
+            literal(t.text.mid(from, at - from));
+            out.push_back({QString(separatorCode), FormatToken::Separator});
+        }
+        literal(t.text.mid(from));
+    }
+    return out;
+}
+
+// Turns a Qt date or time format into the platform's codes. With a separator code ("/" or ":"), the
+// separator is the one given, or else the first punctuation or symbol character that stands alone between
+// two fields (none when there is no such character); it stands as that code wherever it occurs outside
+// quotes. The time zone is left out, as the platform shows none.
 QString convertFormat(const QString& qt, QChar separatorCode, std::optional<QChar>& separator) {
-    std::vector<FormatToken> tokens = tokenize(qt, separatorCode, separator);
+    const std::vector<FormatToken> read = tokenize(qt);
+    if (!separatorCode.isNull() && !separator)
+        separator = findSeparator(read);
+    std::vector<FormatToken> tokens =
+        markSeparators(read, separator.value_or(QChar()), separator ? separatorCode : QChar());
     for (size_t k = 0; k < tokens.size(); ++k) {
         if (tokens[k].kind != FormatToken::Zone)
             continue;
@@ -147,7 +206,8 @@ TFormatSettings TFormatSettings::fromLocale(const QLocale& locale) {
     std::optional<QChar> dateSeparator, timeSeparator, none;
     fs.ShortDateFormat = convertFormat(locale.dateFormat(QLocale::ShortFormat), u'/', dateSeparator);
     fs.LongTimeFormat = convertFormat(locale.timeFormat(QLocale::LongFormat), u':', timeSeparator);
-    // The short time keeps the separator of the long one.
+    // The separator of the long time, or of the short time when the long one has none (words between
+    // hours and minutes, as in "14 นาฬิกา 07 นาที"); the short time keeps the long one's.
     fs.ShortTimeFormat = convertFormat(locale.timeFormat(QLocale::ShortFormat), u':', timeSeparator);
     fs.LongDateFormat = convertFormat(locale.dateFormat(QLocale::LongFormat), QChar(), none);
     fs.DateSeparator = dateSeparator.value_or(fs.DateSeparator);

@@ -17,6 +17,8 @@ struct TFormatSettings {
     QString TimeAMString = QStringLiteral("AM");
     QString TimePMString = QStringLiteral("PM");
 
+    // The date separator from the short date format, the time separator from the long time format (or the
+    // short one): punctuation or a symbol standing alone between two fields; "/" and ":" when there is none.
     static TFormatSettings fromLocale(const QLocale& locale);
 };
 

@@ -5,7 +5,9 @@
 #include "FormatSettings.h"
 #include "SavedRegionalSettings.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -123,13 +125,18 @@ TEST_F(DateParsingTest, RegionalFormatsOfLocales) {
          u':'},
         {"ar_EG", u"5\u200f/3\u200f/2024 2:07:09 م"_s, u"5\u200f/3\u200f/2024 12:30:05 ص"_s, u"2:07 م"_s,
          u'/', u':'},
-        // The time zone goes with its brackets; the first punctuation is the separator, the rest text.
+        // The time zone goes with its brackets; the first punctuation between fields is the separator, the
+        // rest text.
         {"es_ES", u"5/3/24 14:07:09"_s, u"5/3/24 0:30:05"_s, u"14:07"_s, u'/', u':'},
         {"fr_CH", u"05.03.24 14.07:09 h"_s, u"05.03.24 00.30:05 h"_s, u"14:07"_s, u'.', u'.'},
         {"fi_FI", u"5.3.2024 14.07.09"_s, u"5.3.2024 0.30.05"_s, u"14.07"_s, u'.', u'.'},
         {"ja_JP", u"2024/03/05 14時07分09秒"_s, u"2024/03/05 0時30分05秒"_s, u"14:07"_s, u'/', u':'},
         {"zh_CN", u"2024/3/5 14:07:09"_s, u"2024/3/5 00:30:05"_s, u"14:07"_s, u'/', u':'},
         {"bg_BG", u"5.03.24 г. 14:07:09 ч."_s, u"5.03.24 г. 0:30:05 ч."_s, u"14:07 ч."_s, u'.', u':'},
+        // Words between the fields of the long time: the separator comes from the short one.
+        {"th_TH", u"5/3/24 14 นาฬิกา 07 นาที 09 วินาที"_s, u"5/3/24 0 นาฬิกา 30 นาที 05 วินาที"_s, u"14:07"_s, u'/',
+         u':'},
+        {"nn_NO", u"05.03.2024 kl. 14:07:09"_s, u"05.03.2024 kl. 00:30:05"_s, u"14:07"_s, u'.', u':'},
     };
     for (const Case& c : cases) {
         FormatSettings() = TFormatSettings::fromLocale(QLocale(QString::fromLatin1(c.locale)));
@@ -143,5 +150,76 @@ TEST_F(DateParsingTest, RegionalFormatsOfLocales) {
         EXPECT_EQ(formatDateTimeText(QStringLiteral("dd/MM/yy  HH:MM"), afternoon),
                   u"05"_s + date + u"03"_s + date + u"24  14"_s + time + u"07"_s)
             << c.locale;
+    }
+}
+
+namespace {
+// Native digits, some of them beyond the 16-bit range, as ASCII ones.
+QString asciiDigits(const QString& text) {
+    QString out;
+    for (char32_t c : text.toUcs4()) {
+        if (QChar::category(c) == QChar::Number_DecimalDigit)
+            c = U'0' + char32_t(QChar::digitValue(c));
+        out += QStringView(QChar::fromUcs4(c));
+    }
+    return out;
+}
+
+// A time as the locale writes it by one of its formats, with ASCII digits and without the time zone.
+QString writtenTime(const QLocale& locale, QTime time, QLocale::FormatType type) {
+    QString text = locale.toString(time, type);
+    const QString zone = locale.toString(time, u"t"_s);
+    if (!zone.isEmpty())
+        text.remove(zone);
+    const auto decoration = [](QChar c) { return c.isSpace() || u"()[],"_s.contains(c); };
+    while (!text.isEmpty() && decoration(text.back()))
+        text.chop(1);
+    while (!text.isEmpty() && decoration(text.front()))
+        text.remove(0, 1);
+    return asciiDigits(text);
+}
+
+// The first text between two numbers that is one punctuation or symbol character (blanks and format
+// characters aside), in the first of the texts that has one.
+std::optional<QChar> writtenSeparator(const QStringList& texts) {
+    static const QRegularExpression between(u"(?<=\\d)\\D+(?=\\d)"_s);
+    for (const QString& text : texts) {
+        for (const QRegularExpressionMatch& m : between.globalMatch(asciiDigits(text))) {
+            QString rest = m.captured();
+            rest.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Other_Format; });
+            if (rest.size() == 1 && (rest[0].isPunct() || rest[0].isSymbol()))
+                return rest[0];
+        }
+    }
+    return std::nullopt;
+}
+} // namespace
+
+// Every locale Qt knows: its separators are punctuation or symbols, the same as it writes between its
+// numbers ("/" and ":" when it writes none), and its times read as it writes them.
+TEST_F(DateParsingTest, RegionalSeparatorsOfEveryLocale) {
+    const QTime time(13, 47, 58);
+    const TDateTime value = at(2031, 11, 28, 13, 47, 58);
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry);
+    ASSERT_GT(locales.size(), 100);
+    for (const QLocale& locale : locales) {
+        const std::string name = locale.name().toStdString();
+        FormatSettings() = TFormatSettings::fromLocale(locale);
+        const TFormatSettings& fs = FormatSettings();
+        for (const QChar separator : {fs.DateSeparator, fs.TimeSeparator})
+            EXPECT_TRUE(separator.isPunct() || separator.isSymbol())
+                << name << " U+" << std::hex << int(separator.unicode());
+        const QString longTime = writtenTime(locale, time, QLocale::LongFormat);
+        const QString shortTime = writtenTime(locale, time, QLocale::ShortFormat);
+        EXPECT_EQ(fs.TimeSeparator, writtenSeparator({longTime, shortTime}).value_or(u':')) << name;
+        EXPECT_EQ(
+            fs.DateSeparator,
+            writtenSeparator({locale.toString(QDate(2031, 11, 28), QLocale::ShortFormat)}).value_or(u'/'))
+            << name;
+        // Qt writes the am/pm text of some locales in capitals ("P. M."), the program as the locale has it.
+        const auto folded = [](const QString& text) { return text.toCaseFolded().toStdString(); };
+        EXPECT_EQ(folded(formatDateTimeText(u"tt"_s, value)), folded(longTime)) << name;
+        EXPECT_EQ(folded(formatDateTimeText(u"t"_s, value)), folded(shortTime)) << name;
     }
 }
