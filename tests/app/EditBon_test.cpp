@@ -6,6 +6,7 @@
 #include "EditBon.h"
 #include "Ink.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 #include "SessionTest.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
@@ -17,11 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

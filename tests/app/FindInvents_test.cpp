@@ -5,6 +5,7 @@
 #include "FindInvents.h"
 #include "Ink.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 #include "SessionTest.h"
 #include "TestServer.h"
 #include "cfgDM.h"
@@ -17,11 +18,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "FunctionalSettings.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 #include "SessionTest.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -19,11 +20,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
