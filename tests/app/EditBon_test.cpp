@@ -233,10 +233,7 @@ TEST_F(EditBonTest, RemovedTicketOpensNoDialogAndTheErrorGoesToTheCaller) {
     pos().exec(QStringLiteral("delete from smetka_bon_invent where id_smetka_invent = %1").arg(id));
     int opened = 0;
     ModalScript script;
-    script.thenDialog("QDialog", [&opened](QWidget* w) {
-        ++opened;
-        static_cast<QDialog*>(w)->reject();
-    });
+    script.thenDialog("QDialog", ModalScript::countAndReject(opened));
     try {
         TEditBonF::execute(id, 1);
         ADD_FAILURE() << "no error";
