@@ -6,6 +6,7 @@
 #include "EditBon.h"
 #include "Ink.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 #include "SessionTest.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
@@ -17,11 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -237,10 +233,7 @@ TEST_F(EditBonTest, RemovedTicketOpensNoDialogAndTheErrorGoesToTheCaller) {
     pos().exec(QStringLiteral("delete from smetka_bon_invent where id_smetka_invent = %1").arg(id));
     int opened = 0;
     ModalScript script;
-    script.thenDialog("QDialog", [&opened](QWidget* w) {
-        ++opened;
-        static_cast<QDialog*>(w)->reject();
-    });
+    script.thenDialog("QDialog", ModalScript::countAndReject(opened));
     try {
         TEditBonF::execute(id, 1);
         ADD_FAILURE() << "no error";

@@ -2,6 +2,7 @@
 #include "DefaultPort.h"
 #include "EditConfigDatabase.h"
 #include "ModalScript.h"
+#include "SettingsStoreTest.h"
 #include "TestServer.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -17,16 +18,10 @@
 
 namespace {
 
-class EditConfigDatabaseTest : public ::testing::Test {
+class EditConfigDatabaseTest : public SettingsStoreTest {
 protected:
-    QTemporaryDir dir;
-    std::unique_ptr<TcfgDMF> store;
     ModalScript script;
 
-    void SetUp() override {
-        store = std::make_unique<TcfgDMF>(dir.filePath(QStringLiteral("Ordevo.properties")),
-                                          QStringList{QStringLiteral("-x")});
-    }
     static QString host() { return TestServer::instance().host(); }
     static QString config() { return cfg::configServer.text(); }
 

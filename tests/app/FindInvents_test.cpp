@@ -5,6 +5,7 @@
 #include "FindInvents.h"
 #include "Ink.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 #include "SessionTest.h"
 #include "TestServer.h"
 #include "cfgDM.h"
@@ -17,11 +18,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -160,10 +156,7 @@ TEST_F(FindInventsTest, CheckInventsAsksOnlyWhileNothingIsChosen) {
     {
         ModalScript script;
         int opened = 0;
-        script.thenDialog("QDialog", [&opened](QWidget* w) {
-            ++opened;
-            static_cast<QDialog*>(w)->reject();
-        });
+        script.thenDialog("QDialog", ModalScript::countAndReject(opened));
         TFindInventsF::checkInvents();
         EXPECT_EQ(opened, 0);
     }
@@ -199,10 +192,7 @@ TEST_F(FindInventsTest, DatabaseErrorShowsNoDialog) {
     TmonitorDMF::invalidate();
     int opened = 0;
     ModalScript script;
-    script.thenDialog("QDialog", [&opened](QWidget* w) {
-        ++opened;
-        static_cast<QDialog*>(w)->reject();
-    });
+    script.thenDialog("QDialog", ModalScript::countAndReject(opened));
     EXPECT_THROW(TFindInventsF::execute(), Exception);
     EXPECT_EQ(opened, 0);
     // Without a connection string the open goes to the client's default port.

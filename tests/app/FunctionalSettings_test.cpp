@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "FunctionalSettings.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 #include "SessionTest.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -19,11 +20,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -226,10 +222,7 @@ TEST_F(FunctionalSettingsTest, StoredNonNumberStopsTheDialog) {
         TicketSession::setting(setting, QStringLiteral("12a"));
         int opened = 0;
         ModalScript script;
-        script.thenDialog("QDialog", [&opened](QWidget* w) {
-            ++opened;
-            static_cast<QDialog*>(w)->reject();
-        });
+        script.thenDialog("QDialog", ModalScript::countAndReject(opened));
         try {
             TFunctionalSettingsF::execute();
             ADD_FAILURE() << "no error";
@@ -246,10 +239,7 @@ TEST_F(FunctionalSettingsTest, CheckSettingsOpensOnlyWithoutWarningDuration) {
     int opened = 0;
     {
         ModalScript script;
-        script.thenDialog("QDialog", [&opened](QWidget* w) {
-            ++opened;
-            static_cast<QDialog*>(w)->reject();
-        });
+        script.thenDialog("QDialog", ModalScript::countAndReject(opened));
         // The other keys are not looked at.
         EXPECT_NO_THROW(TFunctionalSettingsF::checkSettings());
         EXPECT_EQ(opened, 0);

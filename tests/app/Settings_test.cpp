@@ -5,8 +5,10 @@
 #include "DialogLook.h"
 #include "Ink.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 #include "SessionTest.h"
 #include "Settings.h"
+#include "SettingsStoreTest.h"
 #include "TestServer.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -21,23 +23,17 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public SettingsStoreTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FCfg = std::make_unique<TcfgDMF>(FDir.filePath(QStringLiteral("ordevo.properties")));
+        SettingsStoreTest::SetUp();
         TApplication::setExceptionHandler([this](const Exception& e) { FErrors << e.message(); });
     }
     void TearDown() override {
         TApplication::setExceptionHandler({});
-        FCfg.reset();
+        SettingsStoreTest::TearDown();
     }
 
     // Types the text into the prompt and presses Enter (the default button).
@@ -53,8 +49,6 @@ protected:
         return [k, modifiers](QWidget* w) { QTest::keyClick(w, k, modifiers); };
     }
 
-    QTemporaryDir FDir;
-    std::unique_ptr<TcfgDMF> FCfg;
     QStringList FErrors;
 };
 

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "FormatSettings.h"
 #include "SavedRegionalSettings.h"
+#include "SettingsStoreTest.h"
 #include "bonRows.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -19,13 +20,8 @@
 
 namespace {
 
-class CardRowsTest : public ::testing::Test {
+class CardRowsTest : public SettingsStoreTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FCfg = std::make_unique<TcfgDMF>(FDir.filePath(QStringLiteral("ordevo.properties")));
-    }
-    void TearDown() override { FCfg.reset(); }
     static void setFontSize(const QString& value) { cfg::defaultFontSize.setText(value); }
     // A font as the board might hand it over: nothing of it may survive a preparation.
     static TFont usedFont() {
@@ -37,9 +33,7 @@ protected:
         return font;
     }
 
-    QTemporaryDir FDir;
     SavedRegionalSettings FSavedFormat;
-    std::unique_ptr<TcfgDMF> FCfg;
 };
 
 TEST_F(CardRowsTest, BaseFontFollowsTheSizeSettingAndForgetsThePreviousFont) {

@@ -1,6 +1,7 @@
 // labels: util
 // How the settings file is written: owner-only from the start, replaced whole, written in place only when
 // its folder allows nothing else. No database is needed.
+#include "SettingsStoreTest.h"
 #include "SmallDisk.h"
 #include "cfgDM.h"
 
@@ -65,23 +66,13 @@ extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, 
 
 namespace {
 
-class CfgFileTest : public ::testing::Test {
+class CfgFileTest : public SettingsStoreTest {
 protected:
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("Ordevo.properties"));
-    std::unique_ptr<TcfgDMF> cfg = std::make_unique<TcfgDMF>(path, QStringList{QStringLiteral("-none")});
-
-    void TearDown() override { g_watch = ArrivalWatch(); }
-
-    void writeFile(const QByteArray& bytes) const {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(bytes), bytes.size());
+    void TearDown() override {
+        g_watch = ArrivalWatch();
+        SettingsStoreTest::TearDown();
     }
-    QByteArray readFile() const {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
+
     ino_t inode() const {
         struct stat st = {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;

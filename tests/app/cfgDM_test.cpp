@@ -3,6 +3,7 @@
 #include "FIB.h"
 #include "Host.h"
 #include "ModalScript.h"
+#include "SettingsStoreTest.h"
 #include "TestServer.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -35,29 +36,7 @@ QString stationUser() {
     return user;
 }
 
-// A store on a settings file of its own in a fresh folder.
-class CfgTest : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("Ordevo.properties"));
-    std::unique_ptr<TcfgDMF> store;
-
-    void SetUp() override { makeStore(); }
-    void makeStore(const QStringList& arguments = {QStringLiteral("-no-switch")}) {
-        store.reset();
-        store = std::make_unique<TcfgDMF>(path, arguments);
-    }
-
-    void writeFile(const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    QByteArray readFile() {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-};
+using CfgTest = SettingsStoreTest;
 
 TEST_F(CfgTest, WithoutAFileEveryKeyIsEmptyAndTheFileIsLookedForOnEachCall) {
     EXPECT_EQ(TcfgDMF::getPropertiesFileName(), path);

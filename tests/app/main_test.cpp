@@ -8,6 +8,7 @@
 #include "Ink.h"
 #include "ModalScript.h"
 #include "PosBuilder.h"
+#include "SavedRegionalSettings.h"
 #include "Settings.h"
 #include "SmallDisk.h"
 #include "TestServer.h"
@@ -79,7 +80,7 @@ void fire(QTimer* timer) {
 // Fixed regional settings and clock for the texts of the bar and the log.
 class FixedFormats {
 public:
-    FixedFormats() : FSaved(FormatSettings()) {
+    FixedFormats() {
         TFormatSettings& fs = FormatSettings();
         fs.DateSeparator = u'/';
         fs.TimeSeparator = u':';
@@ -87,13 +88,9 @@ public:
         fs.LongTimeFormat = QStringLiteral("hh:nn:ss");
         setNowOverride(fixedNow());
     }
-    ~FixedFormats() {
-        FormatSettings() = FSaved;
-        setNowOverride(std::nullopt);
-    }
 
 private:
-    TFormatSettings FSaved;
+    SavedRegionalSettings FSaved;
 };
 
 // The error log alone: no window, no database.

@@ -2,6 +2,7 @@
 #include "ConfigBuilder.h"
 #include "Ink.h"
 #include "ModalScript.h"
+#include "SettingsStoreTest.h"
 #include "TestServer.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -18,17 +19,14 @@
 
 namespace {
 
-class SelectDBAliasTest : public ::testing::Test {
+class SelectDBAliasTest : public SettingsStoreTest {
 protected:
-    QTemporaryDir dir;
     ConfigBuilder rows;
-    std::unique_ptr<TcfgDMF> store;
     ModalScript script;
 
     void SetUp() override {
         rows.clear();
-        store = std::make_unique<TcfgDMF>(dir.filePath(QStringLiteral("Ordevo.properties")),
-                                          QStringList{QStringLiteral("-x")});
+        SettingsStoreTest::SetUp();
         cfg::configServer.setText(TestServer::instance().host());
     }
     void aliases(const QStringList& names) {

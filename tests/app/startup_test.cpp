@@ -7,6 +7,7 @@
 #include "ModalScript.h"
 #include "OrdevoProgram.h"
 #include "PosBuilder.h"
+#include "SettingsStoreTest.h"
 #include "TestServer.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -26,12 +27,9 @@ namespace {
 
 // The program's singletons on a settings file of their own, with a point-of-sale database "main"
 // listed in the configuration database.
-class StartupTest : public ::testing::Test {
+class StartupTest : public SettingsStoreTest {
 protected:
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("Ordevo.properties"));
     ConfigBuilder rows;
-    std::unique_ptr<TcfgDMF> store;
     std::unique_ptr<TmonitorDMF> monitor;
     ModalScript script;
 
@@ -44,13 +42,13 @@ protected:
         rows.clear();
         rows.database(QStringLiteral("main"), pos);
         rows.posAccount();
-        store = std::make_unique<TcfgDMF>(path, QStringList{QStringLiteral("-x")});
+        SettingsStoreTest::SetUp();
         monitor = std::make_unique<TmonitorDMF>();
     }
     void TearDown() override {
         TApplication::setExceptionHandler(nullptr);
         monitor.reset();
-        store.reset();
+        SettingsStoreTest::TearDown();
     }
 
     void settings(const QString& text) {

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,12 +19,6 @@ namespace {
 
 const QRgb kNewTicket = qRgb(255, 213, 213);
 const QRgb kFocused = qRgb(0, 255, 0);
-
-// A reload runs every five seconds; seven covers one whatever the phase. Only for what no screenshot,
-// window or file shows (that something does not happen): everything else is waited for with waitUntil.
-[[maybe_unused]] void waitForReload() {
-    QThread::msleep(7000);
-}
 
 // Seconds until done() holds, polled; -1 when it does not within timeoutS.
 double secondsUntil(const std::function<bool()>& done, double timeoutS) {

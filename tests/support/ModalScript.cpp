@@ -62,6 +62,13 @@ QStringList ModalScript::pending() const {
     return names;
 }
 
+ModalScript::Step ModalScript::countAndReject(int& count) {
+    return [&count](QWidget* w) {
+        ++count;
+        static_cast<QDialog*>(w)->reject();
+    };
+}
+
 void ModalScript::closeModal(QWidget* w) {
     if (auto* box = qobject_cast<QMessageBox*>(w)) {
         QAbstractButton* button = box->defaultButton();

@@ -45,6 +45,8 @@ public:
 
     // Closes a modal window: a message box by its default or escape button, a dialog by reject.
     static void closeModal(QWidget* w);
+    // A step for a dialog that should not come: counts it in `count` and rejects it.
+    static Step countAndReject(int& count);
 
 private:
     struct Pending {

@@ -5,6 +5,7 @@
 // played.
 
 #include "Clock.h"
+#include "ErrorOf.h"
 #include "FIB.h"
 #include "PosBuilder.h"
 #include "Sound.h"
@@ -15,6 +16,7 @@
 #include "monitorDM.h"
 #include "touchElement.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <map>
@@ -50,24 +52,17 @@ struct TmonitorDMFProbe {
         for (const auto& [name, value] : params)
             q.ParamByName(name).setAsInteger(value);
         std::vector<Row> rows;
-        m.loadTransaction.StartTransaction();
-        try {
-            q.ExecQuery();
-            while (!q.Eof()) {
-                Row row;
-                for (int i = 0; i < q.FieldCount(); ++i)
-                    row[q.FieldName(i)] =
-                        q.Fields(i).IsNull() ? QStringLiteral("<null>") : q.Fields(i).AsString();
-                rows.push_back(row);
-                q.Next();
-            }
-            q.Close();
-        } catch (...) {
-            q.Close();
-            m.loadTransaction.Rollback();
-            throw;
+        TFIBTransactionScope read(m.loadTransaction);
+        const auto close = qScopeGuard([&q] { q.Close(); });
+        q.ExecQuery();
+        while (!q.Eof()) {
+            Row row;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                row[q.FieldName(i)] =
+                    q.Fields(i).IsNull() ? QStringLiteral("<null>") : q.Fields(i).AsString();
+            rows.push_back(row);
+            q.Next();
         }
-        m.loadTransaction.Rollback();
         return rows;
     }
 
@@ -130,16 +125,6 @@ protected:
         TmonitorDMF::checkNewBons(list);
         return sounds.take();
     }
-    // The text of an exception raised by f, or "<none>".
-    template <class F> static QString errorOf(F f) {
-        try {
-            f();
-        } catch (const Exception& e) {
-            return e.message();
-        }
-        return QStringLiteral("<none>");
-    }
-
     QString dsn;
     std::unique_ptr<PosBuilder> pos;
     std::unique_ptr<MonitorStores> stores;

@@ -2,32 +2,19 @@
 
 #include "FIB.h"
 
+#include <QScopeGuard>
+
 void runCommitted(TpFIBTransaction& tr, TpFIBQuery& q) {
-    tr.StartTransaction();
-    try {
-        q.ExecQuery();
-        q.Close();
-        tr.Commit();
-    } catch (...) {
-        q.Close();
-        tr.Rollback();
-        throw;
-    }
+    TFIBTransactionScope write(tr);
+    const auto close = qScopeGuard([&q] { q.Close(); });
+    q.ExecQuery();
+    q.Close();
+    write.commit();
 }
 
 QString firstValue(TpFIBTransaction& tr, TpFIBQuery& q) {
-    QString value;
-    tr.StartTransaction();
-    try {
-        q.ExecQuery();
-        if (!q.Eof() && q.FieldCount() > 0)
-            value = q.Fields(0).AsString();
-        q.Close();
-    } catch (...) {
-        q.Close();
-        tr.Rollback();
-        throw;
-    }
-    tr.Rollback();
-    return value;
+    TFIBTransactionScope read(tr);
+    const auto close = qScopeGuard([&q] { q.Close(); });
+    q.ExecQuery();
+    return !q.Eof() && q.FieldCount() > 0 ? q.Fields(0).AsString() : QString();
 }

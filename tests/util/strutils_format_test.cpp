@@ -3,33 +3,18 @@
 
 #include "Exceptions.h"
 #include "FormatSettings.h"
-#include "SavedRegionalSettings.h"
+#include "RegionalSettingsTest.h"
+#include "SampleText.h"
 
 #include <climits>
 #include <gtest/gtest.h>
 
 namespace {
-// Sample texts with <GS>, <FS>, <CR>, <LF>, <TAB> for the control characters.
-QString T(const char* sample) {
-    QString s = QString::fromUtf8(sample);
-    s.replace(QStringLiteral("<GS>"), QChar(0x1D));
-    s.replace(QStringLiteral("<FS>"), QChar(0x1C));
-    s.replace(QStringLiteral("<CR>"), QChar(u'\r'));
-    s.replace(QStringLiteral("<LF>"), QChar(u'\n'));
-    s.replace(QStringLiteral("<TAB>"), QChar(u'\t'));
-    return s;
-}
-
 class TBon {
 public:
     virtual ~TBon() = default;
 };
 class TBonEditor : public TBon {};
-
-class RegionalSettings : public ::testing::Test {
-protected:
-    SavedRegionalSettings FSaved;
-};
 } // namespace
 
 TEST(ConcatenateTest, SkipsNullAndEmptyValues) {
@@ -81,7 +66,7 @@ TEST(FreeFormatTest, TextForm) {
         EXPECT_EQ(TvdkStrUtils::free_format(T(c.fmt), T(c.args)), T(c.expected)) << c.fmt << " / " << c.args;
 }
 
-TEST_F(RegionalSettings, FreeFormatTypedValues) {
+TEST_F(RegionalSettingsTest, FreeFormatTypedValues) {
     FormatSettings().DecimalSeparator = u'.';
     EXPECT_EQ(TvdkStrUtils::free_format(QStringLiteral("%1 %2 %3"), {true, 7, "ab"}), "-1 7 ab");
     EXPECT_EQ(TvdkStrUtils::free_format(QStringLiteral("%1"), {}), "");
@@ -122,7 +107,7 @@ TEST_F(RegionalSettings, FreeFormatTypedValues) {
     EXPECT_EQ(TvdkStrUtils::free_format(QStringLiteral("%1 %2"), {0.1 + 0.2, TCurrency{-5}}), "0,3 -0,0005");
 }
 
-TEST_F(RegionalSettings, FloatTextIsTheGeneralFormat) {
+TEST_F(RegionalSettingsTest, FloatTextIsTheGeneralFormat) {
     FormatSettings().DecimalSeparator = u'.';
     struct Case {
         double value;
@@ -144,7 +129,7 @@ TEST_F(RegionalSettings, FloatTextIsTheGeneralFormat) {
         EXPECT_EQ(FloatToStr(c.value), QString::fromLatin1(c.expected)) << c.expected;
 }
 
-TEST_F(RegionalSettings, FreeFormatVarArrayElementsAreTheValues) {
+TEST_F(RegionalSettingsTest, FreeFormatVarArrayElementsAreTheValues) {
     const QString fmt = QStringLiteral("%2%1");
     EXPECT_EQ(TvdkStrUtils::free_format_var(fmt, VarArray({"a", "b"}, 5)), "ba");
     EXPECT_EQ(TvdkStrUtils::free_format_var(QStringLiteral("%1"), QStringLiteral("a")), "");

@@ -2,19 +2,11 @@
 #include "vdkStrUtils.h"
 
 #include "Exceptions.h"
+#include "SampleText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QString T(const char* sample) {
-    QString s = QString::fromUtf8(sample);
-    s.replace(QStringLiteral("<GS>"), QChar(0x1D));
-    s.replace(QStringLiteral("<FS>"), QChar(0x1C));
-    s.replace(QStringLiteral("<TAB>"), QChar(u'\t'));
-    s.replace(QStringLiteral("<NUL>"), QChar(0));
-    return s;
-}
-
 TStringList lines(std::initializer_list<const char*> items) {
     TStringList l;
     for (const char* item : items)

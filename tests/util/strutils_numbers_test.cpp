@@ -4,32 +4,12 @@
 #include "Clock.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
-#include "SavedRegionalSettings.h"
+#include "RegionalSettingsTest.h"
+#include "SampleText.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-class RegionalSettings : public ::testing::Test {
-protected:
-    void SetUp() override { use(u'/', u':', u'.', QStringLiteral("dd/mm/yyyy")); }
-    static void use(QChar date, QChar time, QChar decimal, const QString& shortDate) {
-        FormatSettings().DateSeparator = date;
-        FormatSettings().TimeSeparator = time;
-        FormatSettings().DecimalSeparator = decimal;
-        FormatSettings().ShortDateFormat = shortDate;
-    }
-    SavedRegionalSettings FSaved;
-};
-
-QString T(const char* sample) {
-    QString s = QString::fromUtf8(sample);
-    s.replace(QStringLiteral("<CR>"), QChar(u'\r'));
-    s.replace(QStringLiteral("<LF>"), QChar(u'\n'));
-    return s;
-}
-} // namespace
-
-TEST_F(RegionalSettings, SubNumFloat) {
+TEST_F(RegionalSettingsTest, SubNumFloat) {
     struct Case {
         const char* text;
         double expected;
@@ -52,7 +32,7 @@ TEST_F(RegionalSettings, SubNumFloat) {
     EXPECT_THROW(TvdkStrUtils::SubNumFloat(T("1,2,3")), EConvertError);
 }
 
-TEST_F(RegionalSettings, SubNumDate) {
+TEST_F(RegionalSettingsTest, SubNumDate) {
     setNowOverride(EncodeDate(2024, 6, 15) + EncodeTime(10, 0, 0, 0));
     struct Case {
         const char* text;

@@ -1,6 +1,7 @@
 // labels: db
 #include "ConfigBuilder.h"
 #include "DefaultPort.h"
+#include "ErrorOf.h"
 #include "FIB.h"
 #include "PosBuilder.h"
 #include "SilentListener.h"
@@ -37,15 +38,6 @@ struct Session {
         return r;
     }
 };
-
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EFIBError& e) {
-        return e.message();
-    }
-    return QString();
-}
 
 class FibTest : public ::testing::Test {
 protected:
@@ -153,8 +145,8 @@ TEST_F(FibTest, ParametersByNameRepeatedAndNotInsideLiteralsOrComments) {
                             "from (select 1 as \":B\" from rdb$database) where cast(:b as integer) = 5"));
     q.ParamByName(QStringLiteral("a")).setAsInteger(20);
     q.ParamByName(QStringLiteral("B")).setAsInteger(5);
-    EXPECT_NE(errorOf([&] { q.ParamByName(QStringLiteral("C")); }), QString());
-    EXPECT_NE(errorOf([&] { q.ParamByName(QStringLiteral("D")); }), QString());
+    EXPECT_NE(errorOf<EFIBError>([&] { q.ParamByName(QStringLiteral("C")); }), "<none>");
+    EXPECT_NE(errorOf<EFIBError>([&] { q.ParamByName(QStringLiteral("D")); }), "<none>");
     s.tr.StartTransaction();
     q.ExecQuery();
     ASSERT_FALSE(q.Eof());
@@ -298,11 +290,11 @@ TEST_F(FibTest, FieldsByNameWithoutCaseAndByIndex) {
     EXPECT_EQ(q.FieldIndex(QStringLiteral("BETA")), 1);
     EXPECT_EQ(q.FieldIndex(QStringLiteral("gamma")), -1);
     EXPECT_EQ(q.RequiredFieldIndex(QStringLiteral("beta")), 1);
-    EXPECT_EQ(errorOf([&] { q.RequiredFieldIndex(QStringLiteral("gamma")); }),
+    EXPECT_EQ(errorOf<EFIBError>([&] { q.RequiredFieldIndex(QStringLiteral("gamma")); }),
               QStringLiteral("Field \"gamma\" not found"));
     EXPECT_EQ(q.FieldName(0), QStringLiteral("ALPHA"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("Beta")).AsString(), QStringLiteral("x"));
-    EXPECT_EQ(errorOf([&] { q.FieldByName(QStringLiteral("gamma")); }),
+    EXPECT_EQ(errorOf<EFIBError>([&] { q.FieldByName(QStringLiteral("gamma")); }),
               QStringLiteral("Field \"gamma\" not found"));
     EXPECT_TRUE(q.Open());
     q.Close();
@@ -326,7 +318,7 @@ TEST_F(FibTest, ErrorsCarryTheServersText) {
     }
     // The point-of-sale account may read but not write.
     q.setSQL(QStringLiteral("delete from invent"));
-    const QString denied = errorOf([&] { q.ExecQuery(); });
+    const QString denied = errorOf<EFIBError>([&] { q.ExecQuery(); });
     EXPECT_TRUE(denied.contains(QLatin1String("no permission"))) << denied.toStdString();
     s.tr.Rollback();
 
@@ -334,18 +326,19 @@ TEST_F(FibTest, ErrorsCarryTheServersText) {
     bad.DatabaseName = TestServer::instance().host() + QStringLiteral(":/nonexistent/x.fdb");
     bad.UserName = TestServer::instance().sysdbaUser();
     bad.Password = TestServer::instance().sysdbaPassword();
-    EXPECT_TRUE(errorOf([&] { bad.Open(); }).contains(QLatin1String("/nonexistent/x.fdb")));
+    EXPECT_TRUE(errorOf<EFIBError>([&] { bad.Open(); }).contains(QLatin1String("/nonexistent/x.fdb")));
     EXPECT_FALSE(bad.Connected());
     bad.Password = QStringLiteral("wrong");
     bad.DatabaseName = pos;
-    EXPECT_TRUE(errorOf([&] { bad.Open(); }).contains(QLatin1String("password"), Qt::CaseInsensitive));
+    EXPECT_TRUE(
+        errorOf<EFIBError>([&] { bad.Open(); }).contains(QLatin1String("password"), Qt::CaseInsensitive));
 }
 
 TEST_F(FibTest, MissingClientLibraryIsAnErrorAtConnect) {
     TpFIBDatabase db;
     db.LibraryName = QStringLiteral("libnot-a-firebird-client.so.9");
     db.DatabaseName = pos;
-    const QString e = errorOf([&] { db.Open(); });
+    const QString e = errorOf<EFIBError>([&] { db.Open(); });
     EXPECT_TRUE(e.contains(QLatin1String("libnot-a-firebird-client.so.9"))) << e.toStdString();
     EXPECT_FALSE(db.Connected());
 }
@@ -357,11 +350,11 @@ TEST_F(FibTest, ConnectionDroppedByTheServerFailsTheNextTransactionAndOpensAfres
         pos, QStringLiteral("delete from mon$attachments where mon$attachment_id = ") + id);
 
     EXPECT_TRUE(victim.db.Connected());
-    EXPECT_NE(errorOf([&] {
+    EXPECT_NE(errorOf<EFIBError>([&] {
                   victim.tr.StartTransaction();
                   victim.tr.Rollback();
               }),
-              QString());
+              "<none>");
     EXPECT_FALSE(victim.tr.InTransaction());
     victim.db.Close();
     EXPECT_FALSE(victim.db.Connected());
@@ -412,10 +405,10 @@ TEST_F(FibTest, StoredProcedureCompletesALineOnce) {
     EXPECT_EQ(call(0), 0);
     EXPECT_EQ(call(1), 1);
 
-    EXPECT_NE(errorOf([&] { sp.ParamByName(QStringLiteral("NOPE")); }), QString());
+    EXPECT_NE(errorOf<EFIBError>([&] { sp.ParamByName(QStringLiteral("NOPE")); }), "<none>");
     sp.setStoredProcName(QStringLiteral("NO_SUCH_PROC"));
     s.tr.StartTransaction();
-    EXPECT_TRUE(errorOf([&] { sp.ExecProc(); }).contains(QLatin1String("NO_SUCH_PROC")));
+    EXPECT_TRUE(errorOf<EFIBError>([&] { sp.ExecProc(); }).contains(QLatin1String("NO_SUCH_PROC")));
     s.tr.Rollback();
 }
 
@@ -473,7 +466,7 @@ TEST_F(FibTest, TextTooLongForAParameterIsRefused) {
     q.setSQL(QStringLiteral("insert into system_info (info_key, info_value) values (:k, 'v')"));
     q.ParamByName(QStringLiteral("k")).setAsString(QString(51, QLatin1Char('k')));
     s.tr.StartTransaction();
-    EXPECT_TRUE(errorOf([&] { q.ExecQuery(); }).contains(QLatin1String("truncation")));
+    EXPECT_TRUE(errorOf<EFIBError>([&] { q.ExecQuery(); }).contains(QLatin1String("truncation")));
     s.tr.Rollback();
 }
 
@@ -494,7 +487,7 @@ TEST_F(FibTest, ClosingRollsBackAndFreesEverything) {
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
     EXPECT_EQ(q.prepareCount(), 2u);
     s.tr.Commit();
-    EXPECT_EQ(errorOf([&] { q.ExecQuery(); }), QStringLiteral("Transaction is not active"));
+    EXPECT_EQ(errorOf<EFIBError>([&] { q.ExecQuery(); }), QStringLiteral("Transaction is not active"));
 }
 
 TEST(FibServerTest, ServerStopFailsTheConnectionAndStartServesAgain) {
@@ -503,9 +496,9 @@ TEST(FibServerTest, ServerStopFailsTheConnectionAndStartServesAgain) {
     Session s(pos, true);
     server.stop();
     EXPECT_FALSE(server.running());
-    EXPECT_NE(errorOf([&] { s.tr.StartTransaction(); }), QString());
+    EXPECT_NE(errorOf<EFIBError>([&] { s.tr.StartTransaction(); }), "<none>");
     s.db.Close();
-    EXPECT_NE(errorOf([&] { s.db.Open(); }), QString());
+    EXPECT_NE(errorOf<EFIBError>([&] { s.db.Open(); }), "<none>");
     server.start();
     s.db.Open();
     EXPECT_EQ(s.scalar(QStringLiteral("select info_value from system_info where info_key = 'PATCH_VERSION'")),
@@ -566,17 +559,17 @@ TEST(FibServerTest, ARequestTheStoppedServerLeavesUnansweredIsAbandonedAndTheCon
     // for locks, so a lock still held would fail this).
     QString last;
     for (int attempt = 0; attempt < 50; ++attempt) {
-        last = errorOf([&] {
+        last = errorOf<EFIBError>([&] {
             s.tr.StartTransaction();
             sp.ExecProc();
             s.tr.Commit();
         });
         s.tr.Rollback();
-        if (last.isEmpty())
+        if (last == "<none>")
             break;
         QThread::msleep(100);
     }
-    EXPECT_EQ(last, QString());
+    EXPECT_EQ(last, "<none>");
     EXPECT_EQ(b.completeRowCount(line), 1);
 }
 
@@ -689,7 +682,7 @@ TEST(FibServerTest, APathWithoutHostNeverOpensTheFileDirectly) {
     db.DatabaseName = pos.section(QLatin1Char(':'), 1);
     db.UserName = TestServer::instance().sysdbaUser();
     db.Password = TestServer::instance().sysdbaPassword();
-    EXPECT_NE(errorOf([&] { db.Open(); }), QString());
+    EXPECT_NE(errorOf<EFIBError>([&] { db.Open(); }), "<none>");
     EXPECT_FALSE(db.Connected());
     EXPECT_EQ(DefaultPort::instance().takeAttempts(),
               (QList<DefaultPort::Attempt>{{db.DatabaseName, db.UserName}}));
@@ -705,7 +698,7 @@ TEST(FibServerTest, ConnectionStringsWithoutAPortGoToTheTestsOwnDefaultPort) {
         db.UserName = server.configUser();
         db.Password = server.configPassword();
         const bool hasPort = name == server.configConnectionString();
-        EXPECT_EQ(errorOf([&] { db.Open(); }).isEmpty(), hasPort);
+        EXPECT_EQ(errorOf<EFIBError>([&] { db.Open(); }) == "<none>", hasPort);
         const QList<DefaultPort::Attempt> attempts = DefaultPort::instance().takeAttempts();
         ASSERT_EQ(attempts.size(), hasPort ? 0 : 1);
         if (!hasPort) {
