@@ -366,9 +366,54 @@ void TrenderContentP::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    TTouchElement* card = FBoard->cardAt(event->position().toPoint());
-    if (card)
-        TApplication::guarded([card] { card->click(); });
+    FPressed.reset();
+    FHasPressed = false;
+    TApplication::guarded([this, event] {
+        if (TTouchElement* card = FBoard->cardAt(event->position().toPoint())) {
+            FPressedId = card->touchElement()->getId();
+            FPressed = card->touchElement();
+            FHasPressed = true;
+        }
+    });
+}
+
+void TrenderContentP::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    TApplication::guarded([this, event] {
+        TTouchElement* card = pressedCardAt(event->position().toPoint());
+        FPressed.reset();
+        FHasPressed = false;
+        if (card)
+            card->click();
+    });
+}
+
+void TrenderContentP::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is no new press: the first press and release made the click.
+    if (event->button() == Qt::LeftButton)
+        return;
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+TTouchElement* TrenderContentP::pressedCardAt(const QPoint& pos) const {
+    if (!FHasPressed)
+        return nullptr;
+    TTouchElement* card = FBoard->cardAt(pos);
+    if (!card)
+        return nullptr;
+    const ITouchElementPtr pressed = FPressed.lock();
+    if (pressed) {
+        if (card->touchElement() == pressed)
+            return card;
+        for (const auto& other : FBoard->cards())
+            if (other->touchElement() == pressed)
+                return nullptr;
+    }
+    // A reload replaced the pressed card: the same ticket or line has the same id.
+    return card->touchElement()->getId() == FPressedId ? card : nullptr;
 }
 
 void TrenderContentP::mouseMoveEvent(QMouseEvent* event) {

@@ -120,8 +120,8 @@ private:
 
 using TTouchElementPtr = std::unique_ptr<TTouchElement>;
 
-// The board's content area: draws the pieces of every card and turns a press on a piece into its card's
-// click.
+// The board's content area: draws the pieces of every card and turns a click on a piece (left press and
+// release on the same card) into its card's click.
 class TrenderContentP : public QWidget {
     Q_OBJECT
 public:
@@ -133,10 +133,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // The card under pos when it is the one the left button went down on, else null.
+    TTouchElement* pressedCardAt(const QPoint& pos) const;
+
     TrenderFr* FBoard;
+    // The card the left button went down on. Pieces and cards may be replaced before the release: the
+    // card interface is not held, and a card of another reload counts as the same by its id.
+    std::weak_ptr<ITouchElement> FPressed;
+    int FPressedId = 0;
+    bool FHasPressed = false;
 };
 
 // The ticket board: cards laid out top-down in columns above a navigation bar.

@@ -6,6 +6,7 @@
 #include "EditBon.h"
 #include "Ink.h"
 #include "ModalScript.h"
+#include "Mouse.h"
 #include "PrintQString.h"
 #include "SessionTest.h"
 #include "cfgDM.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -162,6 +164,36 @@ TEST_F(EditBonTest, TypedNumberTogglesThatLine) {
     TEditBonF::execute(id, 1);
     EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_EQ(seen, (QStringList{"--x", "--x", "---", "---", "xxx"}));
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
+}
+
+TEST_F(EditBonTest, ATapTogglesALineOnceAndADoubleTapCountsAsOne) {
+    const int id = pos().ticket();
+    const int line = pos().line(id, FStock);
+    QStringList seen;
+    ModalScript script;
+    script.thenDialog("TEditBonF", [&](QWidget* w) {
+        auto* f = static_cast<TEditBonF*>(w);
+        QWidget* content = f->renderFr->contentP;
+        const QPoint at = f->renderFr->cards().at(0)->pieces().at(0)->bounds().center();
+        // Each step as the completion rows before and after it.
+        const auto step = [&](const std::function<void()>& act) {
+            const int before = pos().completeRowCount(line);
+            act();
+            seen << QStringLiteral("%1>%2").arg(before).arg(pos().completeRowCount(line));
+        };
+        step([&] { mouse::doubleClick(content, at); });
+        step([&] { mouse::click(content, at); });
+        // Pressed on the line and released off it: no touch.
+        step([&] {
+            mouse::press(content, at);
+            mouse::release(content, QPoint(at.x(), content->height() - 2));
+        });
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    TEditBonF::execute(id, 1);
+    EXPECT_EQ(script.stepsLeft(), 0);
+    EXPECT_EQ(seen, (QStringList{"0>1", "1>0", "0>0"}));
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
 

@@ -7,6 +7,7 @@
 #include "FormatSettings.h"
 #include "Ink.h"
 #include "ModalScript.h"
+#include "Mouse.h"
 #include "PosBuilder.h"
 #include "SavedRegionalSettings.h"
 #include "Settings.h"
@@ -445,6 +446,35 @@ TEST_F(MainWindowTest, DigitsReachTheBoardWhateverHasTheFocus) {
     QTest::keyClick(w->renderFr->contentP, Qt::Key_3);
     EXPECT_EQ(w->renderFr->kbNumberSelected(), QStringLiteral("73"));
     EXPECT_TRUE(w->ActionMonitor->isChecked()); // the digit did not press the button
+}
+
+TEST_F(MainWindowTest, ADoubleTapOnANewTicketAcknowledgesItWithoutOpeningIt) {
+    PosBuilder pos(FPos);
+    FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
+    TmainF* w = openWindow();
+    // Tickets of the first load count as acknowledged; this one comes after it.
+    const int id = pos.ticket();
+    pos.line(id, pos.stock(QStringLiteral("Soup")));
+    const auto reload = [w] {
+        QCoreApplication::postEvent(w, new QEvent(WM_RENDER_REFRESH));
+        QCoreApplication::sendPostedEvents(w, WM_RENDER_REFRESH);
+    };
+    reload();
+    ASSERT_EQ(shown(), std::vector<int>{id});
+    ASSERT_FALSE(TmonitorDMF::isBonReaded(id));
+    const auto ticketCenter = [w] { return w->renderFr->cards().at(0)->pieces().at(0)->bounds().center(); };
+
+    ModalScript script;
+    script.thenDialog("TEditBonF", [](QWidget* editor) { ModalScript::closeModal(editor); });
+    mouse::doubleClick(w->renderFr->contentP, ticketCenter());
+    EXPECT_TRUE(TmonitorDMF::isBonReaded(id));
+    EXPECT_TRUE(script.seen.isEmpty()) << script.seen.join(u',').toStdString();
+
+    // The next touch opens it.
+    reload();
+    mouse::click(w->renderFr->contentP, ticketCenter());
+    EXPECT_EQ(script.seen, QStringList{QStringLiteral("TEditBonF")});
+    EXPECT_EQ(script.unexpected, 0);
 }
 
 TEST_F(MainWindowTest, ColumnWidthFromTheSettings) {

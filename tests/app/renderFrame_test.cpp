@@ -1,6 +1,7 @@
 // labels: gui
 #include "Application.h"
 #include "Exceptions.h"
+#include "Mouse.h"
 #include "cxEdits.h"
 #include "monitorDM.h"
 #include "renderFrame.h"
@@ -695,6 +696,110 @@ TEST_F(BoardTest, ATouchFlashesTouchesAndRequestsAReload) {
     EXPECT_EQ(cards[0]->touches, 2);
     EXPECT_FALSE(board->refreshTimer->isActive());
     board->contentP->removeEventFilter(&watch);
+}
+
+// Two cards side by side, one per column; below them (y 290) lies no card.
+class ClickTest : public BoardTest {
+protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        setContent(468, 300);
+        cards = columnCards(2);
+        board->refreshData(listOf(cards));
+    }
+    QPoint on(size_t card) const { return piece(card, 0).bounds().center(); }
+    std::vector<int> touches() const { return {cards[0]->touches, cards[1]->touches}; }
+    std::vector<TestCardPtr> cards;
+};
+
+TEST_F(ClickTest, APressAndAReleaseOnTheSameCardTouchItOnce) {
+    QWidget* content = board->contentP;
+    const QPoint gap(on(0).x(), 290);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {"click", [&] { mouse::click(content, on(0)); }, {1, 0}},
+        {"moved within the card",
+         [&] {
+             mouse::press(content, on(0));
+             mouse::release(content, on(0) + QPoint(30, 100));
+         },
+         {1, 0}},
+        {"double click", [&] { mouse::doubleClick(content, on(1)); }, {0, 1}},
+        {"released off every card",
+         [&] {
+             mouse::press(content, on(0));
+             mouse::release(content, gap);
+         },
+         {0, 0}},
+        {"released outside the board",
+         [&] {
+             mouse::press(content, on(0));
+             mouse::release(content, QPoint(board->width() + 50, 20));
+         },
+         {0, 0}},
+        {"released on another card",
+         [&] {
+             mouse::press(content, on(0));
+             mouse::release(content, on(1));
+         },
+         {0, 0}},
+        {"pressed off every card",
+         [&] {
+             mouse::press(content, gap);
+             mouse::release(content, on(0));
+         },
+         {0, 0}},
+        {"right button", [&] { mouse::click(content, on(0), Qt::RightButton); }, {0, 0}},
+        {"middle button", [&] { mouse::click(content, on(0), Qt::MiddleButton); }, {0, 0}},
+        {"right double click", [&] { mouse::doubleClick(content, on(0), Qt::RightButton); }, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        for (auto& card : cards)
+            card->touches = 0;
+        c.act();
+        EXPECT_EQ(touches(), c.expected) << c.name;
+    }
+    // The hand cursor stays over the cards.
+    QTest::mouseMove(content, on(1));
+    EXPECT_EQ(content->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ClickTest, APressHeldOverARebuildTouchesTheSameCard) {
+    QWidget* content = board->contentP;
+    // The pieces are laid out again: the card is the same.
+    mouse::press(content, on(0));
+    QCoreApplication::postEvent(board, new QEvent(WM_RENDER_REFRESH));
+    settle();
+    mouse::release(content, on(0));
+    EXPECT_EQ(touches(), (std::vector<int>{1, 0}));
+
+    // A reload makes new cards: the one with the pressed card's id counts as the pressed one.
+    auto reloaded = columnCards(2);
+    mouse::press(content, on(1));
+    board->refreshData(listOf(reloaded));
+    mouse::release(content, on(1));
+    EXPECT_EQ(reloaded[1]->touches, 1);
+    EXPECT_EQ(reloaded[0]->touches + cards[1]->touches, 0);
+
+    // After the reload another ticket lies where the pressed one was.
+    auto swapped = std::vector<TestCardPtr>{makeCard({280}, 2, 2), makeCard({280}, 1, 1)};
+    mouse::press(content, on(0));
+    board->refreshData(listOf(swapped));
+    mouse::release(content, on(0));
+    EXPECT_EQ(swapped[0]->touches + swapped[1]->touches, 0);
+
+    // Cards that share an id are still told apart while the pressed one is on the board.
+    auto twins = std::vector<TestCardPtr>{makeCard({280}, 7, 1), makeCard({280}, 7, 2)};
+    board->refreshData(listOf(twins));
+    mouse::press(content, on(0));
+    mouse::release(content, on(1));
+    EXPECT_EQ(twins[0]->touches + twins[1]->touches, 0);
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(BoardTest, AFailingTouchStillRestoresTheTimerAndRequestsAReload) {

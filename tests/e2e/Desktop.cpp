@@ -141,6 +141,14 @@ void Desktop::type(const QString& text) {
     pause(150);
 }
 
+void Desktop::doubleClick(const QPoint& at) {
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+         QStringLiteral("80"), QStringLiteral("1")});
+    pause(150);
+}
+
 QImage Desktop::screenshot() {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -252,6 +260,17 @@ int countColour(const QImage& shot, QRgb colour, int top) {
                 ++n;
     }
     return n;
+}
+
+QRect colourBounds(const QImage& shot, QRgb colour, int top) {
+    QRect bounds;
+    for (int y = top; y < shot.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == (colour & 0xFFFFFF))
+                bounds |= QRect(x, y, 1, 1);
+    }
+    return bounds;
 }
 
 int countCards(const QImage& shot, int top) {

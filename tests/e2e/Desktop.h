@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,6 +33,8 @@ public:
     // xdotool key names ("1", "F2", "Escape", "Return").
     void key(const QString& name);
     void type(const QString& text);
+    // Two clicks of the left button at a point of the screen, as quick as a double tap.
+    void doubleClick(const QPoint& at);
     QImage screenshot();
     // Takes screenshots until one satisfies the condition or the time runs out; the last one taken.
     QImage waitForScreenshot(const std::function<bool(const QImage&)>& condition, int timeoutMs = 20000);
@@ -70,5 +74,6 @@ private:
 
 // Cards on a screenshot: every card begins with its grey sequence-number band.
 int countCards(const QImage& shot, int top = 90);
-// Pixels of one colour below the top bar.
+// Pixels of one colour below the top bar, and the rectangle around them (empty without any).
 int countColour(const QImage& shot, QRgb colour, int top = 90);
+QRect colourBounds(const QImage& shot, QRgb colour, int top = 90);

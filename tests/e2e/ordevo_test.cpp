@@ -159,6 +159,36 @@ TEST_F(OrdevoE2E, CookAcknowledgesOpensAndCompletesATicket) {
     EXPECT_TRUE(ordevo->readLog().isEmpty()) << qPrintable(ordevo->readLog());
 }
 
+TEST_F(OrdevoE2E, ADoubleTapOnANewTicketAcknowledgesItWithoutOpeningIt) {
+    ticket(10, 1);
+    startAndWaitForMainWindow();
+    ASSERT_EQ(cardsWhen(1), 1);
+    ticket(0, 1);
+    QImage shot = desktop->waitForScreenshot(
+        [](const QImage& s) { return countCards(s) == 2 && countColour(s, kNewTicket) > 0; });
+    const QRect fresh = colourBounds(shot, kNewTicket);
+    ASSERT_FALSE(fresh.isEmpty()) << "the new ticket is not shown as new";
+    const auto focusedIn = [](const QImage& s, const QRect& area) {
+        return countColour(s.copy(area), kFocused, 0);
+    };
+
+    desktop->doubleClick(fresh.center());
+    shot = desktop->waitForScreenshot(
+        [&](const QImage& s) { return countColour(s, kNewTicket) == 0 && focusedIn(s, fresh) > 0; });
+    EXPECT_EQ(countColour(shot, kNewTicket), 0) << "not acknowledged";
+    EXPECT_GT(focusedIn(shot, fresh), 0) << "not focused";
+
+    // An editor opened by the second press would take this key; the board takes it and moves the focus to
+    // the older ticket.
+    desktop->key(QStringLiteral("Up"));
+    shot = desktop->waitForScreenshot(
+        [&](const QImage& s) { return focusedIn(s, fresh) == 0 && countColour(s, kFocused) > 0; });
+    EXPECT_EQ(focusedIn(shot, fresh), 0) << "the key did not reach the board";
+    EXPECT_GT(countColour(shot, kFocused), 0);
+    EXPECT_FALSE(desktop->windowExists(QStringLiteral("^Edit Bon$")));
+    EXPECT_TRUE(ordevo->readLog().isEmpty()) << qPrintable(ordevo->readLog());
+}
+
 TEST_F(OrdevoE2E, SurvivesTheServerGoingAwayAndACutConnection) {
     const auto [first, lines] = ticket(12, 2);
     ticket(5, 1);
