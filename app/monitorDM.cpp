@@ -10,6 +10,7 @@
 #include "selectDBAlias.h"
 
 #include <QScopeGuard>
+#include <optional>
 
 namespace {
 
@@ -355,11 +356,28 @@ void TmonitorDMF::markBonReaded(int id) {
 
 void TmonitorDMF::setLineComplete(int id, bool isComplete) {
     TmonitorDMF& m = self();
-    TFIBTransactionScope write(m.saveTransaction);
+    // An editor stays open for minutes, so its read may be long past: a connection known to be gone is made
+    // anew first. One thought fine is not tested; the start of the write's own transaction does that.
+    if (!m.dbConn.Connected() || m.dbConn.ConnectionLost())
+        m.connect();
+    std::optional<TFIBTransactionScope> write;
+    try {
+        write.emplace(m.saveTransaction);
+    } catch (const EFIBTimeout&) {
+        throw; // a silent server would hold the display once more for the reconnect
+    } catch (const EFIBError&) {
+        if (!m.dbConn.ConnectionLost())
+            throw;
+        // Found gone before anything was written (the server went away since the read): made anew once.
+        m.connect();
+        write.emplace(m.saveTransaction);
+    }
     m.bonLineCompleteSP.ParamByName(QStringLiteral("ID_SMETKA_LINE")).setAsInteger(id);
     m.bonLineCompleteSP.ParamByName(QStringLiteral("IS_COMPLETE")).setAsInteger(isComplete ? 1 : 0);
     m.bonLineCompleteSP.ExecProc();
-    write.commit();
+    if (FBeforeLineCommit)
+        FBeforeLineCommit();
+    write->commit();
 }
 
 // --- new-ticket check -------------------------------------------------------------------------------------

@@ -40,7 +40,8 @@ public:
     static bool isBonReaded(int id);
     static void markBonReaded(int id);
 
-    // The one write: a line's completion, in the write transaction.
+    // The one write: a line's completion, in the write transaction. A connection known or found to be gone
+    // is made anew first.
     static void setLineComplete(int id, bool isComplete);
 
     // The whole numbers among the comma-separated elements of a setting, each preceded by ",", after "-1".
@@ -79,4 +80,7 @@ private:
     TIdSet FLastBonIdsWarnings;
     TIdSet FLastBonIdsWarningsCritical;
     bool FStarted = false;
+
+    // Run between a completion's procedure and its commit; only tests set it.
+    static inline void (*FBeforeLineCommit)() = nullptr;
 };

@@ -145,6 +145,7 @@ void TpFIBDatabase::Impl::detachQuietly() {
         transactions.back()->rollbackQuietly();
     while (!queries.empty())
         queries.back()->freeStatement();
+    lost = false;
     if (!att)
         return;
     try {
@@ -207,6 +208,10 @@ void TpFIBDatabase::Close() {
 
 bool TpFIBDatabase::Connected() const {
     return FImpl->att != nullptr && !FImpl->abandoned;
+}
+
+bool TpFIBDatabase::ConnectionLost() const {
+    return FImpl->att != nullptr && (FImpl->abandoned || FImpl->lost);
 }
 
 quint64 TpFIBDatabase::attachmentGeneration() const {

@@ -63,6 +63,9 @@ public:
     // Closes the attachment; transactions still running are rolled back. Never raises.
     void Close();
     bool Connected() const;
+    // A call on the attachment failed because its connection is gone (a network error, a shutdown) or was
+    // abandoned: every later call on it fails too, until Open makes a new one.
+    bool ConnectionLost() const;
     // Raised by 1 each time an attachment is made; statements prepare again when it changes.
     quint64 attachmentGeneration() const;
 

@@ -351,6 +351,30 @@ EFIBError makeError(Client* c, const fb::IStatus* status) {
     return EFIBError(text, sqlcode, code);
 }
 
+bool losesConnection(const fb::IStatus* status) {
+    const intptr_t* p = const_cast<fb::IStatus*>(status)->getErrors();
+    while (p && *p != isc_arg_end) {
+        if (p[0] == isc_arg_gds) {
+            switch (p[1]) {
+            case isc_network_error:
+            case isc_net_read_err:
+            case isc_net_write_err:
+            case isc_conn_lost:
+            case isc_lost_db_connection:
+            case isc_att_shutdown:
+            case isc_shutdown:
+            case isc_net_server_shutdown:
+            case isc_bad_db_handle:
+                return true;
+            default:
+                break;
+            }
+        }
+        p += p[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
 void Message::reset(Client* c, fb::IMessageMetadata* m) {
     release();
     meta = m;

@@ -4,13 +4,17 @@
 #include "Clock.h"
 #include "Exceptions.h"
 #include "FIB.h"
+#include "MonitorFixture.h"
 #include "TestServer.h"
 #include "TicketSession.h"
 #include "bonEditor.h"
 #include "cfgSettings.h"
 #include "ifcobj.h"
 
+#include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -281,6 +285,73 @@ TEST_F(EditorTest, FailingWriteLeavesTheCardAndStopsCompleteAll) {
     // The write path recovers: the next line's write goes through.
     lineCard(editor, 2)->touch();
     EXPECT_TRUE(pos().isComplete(l3));
+}
+
+// The server goes away and comes back while the editor is open; the editor does not read again.
+TEST_F(EditorTest, TouchAfterTheServerCameBackWritesTheLine) {
+    const int a = pos().stock(QStringLiteral("A"));
+    const int id = pos().ticket();
+    const int first = pos().line(id, a);
+    const int second = pos().line(id, a);
+    const IBonEditorPtr editor = TmonitorDMF::getBonEditor(id);
+    TestServer& server = TestServer::instance();
+    const auto running = qScopeGuard([&server] { server.start(); });
+
+    server.stop();
+    server.start();
+    lineCard(editor, 0)->touch();
+    EXPECT_EQ(PosBuilder(FSession->connectionString()).completeRowCount(first), 1);
+    EXPECT_TRUE(showsComplete(*lineCard(editor, 0)));
+
+    // While it is away each touch fails and shows nothing complete.
+    server.stop();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(lineCard(editor, 1)->touch(), EFIBError) << attempt;
+        EXPECT_TRUE(showsOpen(*lineCard(editor, 1))) << attempt;
+    }
+    server.start();
+    lineCard(editor, 1)->touch();
+    EXPECT_EQ(PosBuilder(FSession->connectionString()).completeRowCount(second), 1);
+    EXPECT_TRUE(showsComplete(*lineCard(editor, 1)));
+}
+
+// The commit reaches the server, which stops before it answers: whether it applies the commit when it goes on
+// is the server's. The card never shows more than the database holds, and the next read shows what it holds.
+TEST_F(EditorTest, ACommitAbandonedInFlightIsNotShownAndTheNextReadShowsTheDatabase) {
+    const int a = pos().stock(QStringLiteral("A"));
+    const int id = pos().ticket();
+    const int line = pos().line(id, a);
+    const int other = pos().line(id, a);
+    const IBonEditorPtr editor = TmonitorDMF::getBonEditor(id);
+    const auto card = lineCard(editor, 0);
+    TestServer& server = TestServer::instance();
+    const auto restore = qScopeGuard([&server] {
+        TmonitorDMFProbe::beforeLineCommit(nullptr);
+        server.resume();
+    });
+
+    TmonitorDMFProbe::beforeLineCommit([] { TestServer::instance().pause(); });
+    EXPECT_THROW(card->touch(), EFIBTimeout);
+    TmonitorDMFProbe::beforeLineCommit(nullptr);
+    EXPECT_TRUE(showsOpen(*card));
+    server.resume();
+
+    // The server has settled the abandoned connection, committed or not, once it is gone from its list.
+    PosBuilder after(FSession->connectionString());
+    const QString attachments = QStringLiteral("select count(*) from mon$attachments where mon$user = '%1'")
+                                    .arg(TestServer::instance().posUser().toUpper());
+    for (QDeadlineTimer deadline(20000); after.scalar(attachments) != QLatin1String("0");) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the abandoned connection stays on the server";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const bool held = after.isComplete(line);
+    // The same editor writes again without a read.
+    lineCard(editor, 1)->touch();
+    EXPECT_TRUE(after.isComplete(other));
+    const IBonEditorPtr reread = TmonitorDMF::getBonEditor(id);
+    EXPECT_EQ(showsComplete(*lineCard(reread, 0)), held) << held;
+    EXPECT_TRUE(showsComplete(*lineCard(reread, 1)));
+    EXPECT_EQ(TicketSession::loadOne(id)->isComplete(), held) << held;
 }
 
 TEST_F(EditorTest, LinesOutliveTheEditor) {

@@ -78,6 +78,9 @@ struct TmonitorDMFProbe {
     // How often the ticket and content statements have been prepared.
     static quint64 bonsPrepares() { return module().getBonsQ.prepareCount(); }
     static quint64 contentPrepares() { return module().getBonContentQ.prepareCount(); }
+
+    // Runs f between every completion's procedure and its commit; nullptr ends it.
+    static void beforeLineCommit(void (*f)()) { TmonitorDMF::FBeforeLineCommit = f; }
 };
 
 class MonitorFixture : public ::testing::Test {

@@ -39,7 +39,11 @@ qint64 rescale(qint64 v, int fromScale, int toScale);
 struct Link {
     fb::IAttachment* att = nullptr;
     bool abandoned = false; // a request went unanswered and was aborted: the attachment is dead
+    bool lost = false;      // a call failed because the connection is gone (network error, shutdown)
 };
+
+// Whether a failed call's status tells that the connection of its attachment is gone.
+bool losesConnection(const fb::IStatus* status);
 
 // Marks a call on an attachment as waiting for the server, for the time it runs. The watchdog, a thread of
 // its own, aborts the attachment (fb_cancel_abort) when the call waits longer than kFIBAnswerTimeoutSeconds;
@@ -83,6 +87,8 @@ auto call(Client* c, Link* link, F&& f) -> decltype(f(std::declval<fb::ThrowStat
     } catch (const fb::FbException& e) {
         if (watch.end())
             throw makeTimeout(c, e.getStatus());
+        if (link && losesConnection(e.getStatus()))
+            link->lost = true;
         throw makeError(c, e.getStatus());
     }
 }

@@ -494,13 +494,24 @@ TEST(FibServerTest, ServerStopFailsTheConnectionAndStartServesAgain) {
     TestServer& server = TestServer::instance();
     const QString pos = server.createPosDatabase();
     Session s(pos, true);
+    // A refused statement says nothing about the connection.
+    TpFIBQuery bad(&s.db, &s.tr);
+    bad.setSQL(QStringLiteral("select no_such_column from invent"));
+    s.tr.StartTransaction();
+    EXPECT_NE(errorOf<EFIBError>([&] { bad.ExecQuery(); }), "<none>");
+    s.tr.Rollback();
+    EXPECT_FALSE(s.db.ConnectionLost());
+
     server.stop();
     EXPECT_FALSE(server.running());
     EXPECT_NE(errorOf<EFIBError>([&] { s.tr.StartTransaction(); }), "<none>");
+    EXPECT_TRUE(s.db.ConnectionLost());
     s.db.Close();
+    EXPECT_FALSE(s.db.ConnectionLost());
     EXPECT_NE(errorOf<EFIBError>([&] { s.db.Open(); }), "<none>");
     server.start();
     s.db.Open();
+    EXPECT_FALSE(s.db.ConnectionLost());
     EXPECT_EQ(s.scalar(QStringLiteral("select info_value from system_info where info_key = 'PATCH_VERSION'")),
               QStringLiteral("49"));
 }
@@ -536,6 +547,7 @@ TEST(FibServerTest, ARequestTheStoppedServerLeavesUnansweredIsAbandonedAndTheCon
     EXPECT_LT(waited, kFIBAnswerTimeoutSeconds + 3);
     EXPECT_TRUE(error.contains(QLatin1String("has not answered"))) << error.toStdString();
     EXPECT_FALSE(s.db.Connected()) << "the abandoned connection still counts as open";
+    EXPECT_TRUE(s.db.ConnectionLost());
     // What is left of the dead connection goes without another wait.
     EXPECT_LT(secondsOf(
                   [&] {
