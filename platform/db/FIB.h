@@ -123,6 +123,10 @@ private:
     bool FCommitted = false;
 };
 
+namespace fibclient {
+class FetchedValue;
+}
+
 // One value of a parameter or a field.
 class TFIBValue {
 public:
@@ -151,7 +155,11 @@ public:
     // The raw integer of a whole-number value (scaled NUMERIC: before division).
     qint64 rawInt() const { return FInt; }
 
-    // Used by the database layer when it reads a row.
+private:
+    friend class TpFIBQuery;
+    friend class TpFIBStoredProc;
+    friend class fibclient::FetchedValue; // fills the values of a fetched row
+
     void assignText(QString&& v) {
         FNull = false;
         FKind = kText;
@@ -176,9 +184,6 @@ public:
     }
     void assignNull() { FNull = true; }
 
-private:
-    friend class TpFIBQuery;
-    friend class TpFIBStoredProc;
     bool FNull = true;
     Kind FKind = kNull;
     DateKind FDateKind = dkTimestamp;
