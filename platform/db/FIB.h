@@ -46,16 +46,14 @@ public:
     TpFIBDatabase& operator=(const TpFIBDatabase&) = delete;
 
     QString DatabaseName; // "host/port:path-or-alias"
-    QString UserName;
+    QString UserName;     // the account is always given: there is no login prompt
     QString Password;
     QString RoleName;
     int SQLDialect = 3;
-    bool UseLoginPrompt = false; // there is no prompt; kept for the settings the program makes
     QString LibraryName = QStringLiteral("libfbclient.so.2");
     // A transaction start that finds the attachment gone makes it anew once (statements prepare again).
     bool AutoReconnect = false;
     TpFIBTransaction* DefaultTransaction = nullptr;
-    TpFIBTransaction* DefaultUpdateTransaction = nullptr;
 
     // Gives up after a few seconds without the server's first answer. Every later request that the server
     // leaves unanswered for a few seconds is abandoned with EFIBTimeout, and Connected() is false from then.
