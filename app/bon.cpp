@@ -135,11 +135,11 @@ void TBon::readContent(TpFIBQuery& query, bool fullContent, TColumnCache& column
     }
 }
 
-int TBon::getRowCount() {
+int TBon::getRowCount() const {
     return FContentRows->Count();
 }
 
-std::shared_ptr<ITouchElementRowContent> TBon::getRow(int index) {
+std::shared_ptr<ITouchElementRowContent> TBon::getRow(int index) const {
     std::shared_ptr<ITouchElementRowContent> row;
     castInterface(FContentRows->Items(index), ITouchElementRowContent::IID, row);
     return row;
@@ -153,11 +153,11 @@ void TBon::touch() {
     TEditBonF::execute(FId, FSeqNo);
 }
 
-TColor TBon::getBackgroundColor() {
+TColor TBon::getBackgroundColor() const {
     return TmonitorDMF::isBonReaded(FId) ? colorReaded() : colorNew();
 }
 
-bool TBon::ageReached(const cfg::TSetting& setting) {
+bool TBon::ageReached(const cfg::TSetting& setting) const {
     // Whole milliseconds first, so that exactly ten minutes is ten minutes and not 9.99999.
     const qint64 ageMinutes = std::llabs(wholeMsecs(Now()) - wholeMsecs(FBonStart)) / 60000;
     const QString minutes = setting.text();
@@ -166,10 +166,10 @@ bool TBon::ageReached(const cfg::TSetting& setting) {
     return ageMinutes >= StrToInt(minutes);
 }
 
-bool TBon::isWarningCritical() {
+bool TBon::isWarningCritical() const {
     return ageReached(cfg::warningDurationCritical);
 }
 
-bool TBon::isWarning() {
+bool TBon::isWarning() const {
     return ageReached(cfg::warningDuration);
 }

@@ -56,30 +56,30 @@ public:
     std::shared_ptr<void> queryInterface(const TGUID& iid) override;
 
     // ITouchElement (getId serves both interfaces)
-    int getRowCount() override;
-    std::shared_ptr<ITouchElementRowContent> getRow(int index) override;
+    int getRowCount() const override;
+    std::shared_ptr<ITouchElementRowContent> getRow(int index) const override;
     void touch() override;
-    TColor getBackgroundColor() override;
-    int getSeqNo() override { return FSeqNo; }
-    bool isFocused() override { return FFocused; }
-    int getId() override { return FId; }
+    TColor getBackgroundColor() const override;
+    int getSeqNo() const override { return FSeqNo; }
+    bool isFocused() const override { return FFocused; }
+    int getId() const override { return FId; }
     void setFocused(bool value) override { FFocused = value; }
 
     // IBon
-    QString getWaiterName() override { return FWaiterName; }
-    int getInventId() override { return FInventId; }
-    QString getInventName() override { return FInventName; }
-    int getObjectId() override { return FObjectId; }
-    QString getObjectName() override { return FObjectName; }
-    TDateTime getBonDate() override { return FBonDate; }
-    QString getBonNumber() override { return FBonNumber; }
-    QString getSmetkaNumber() override { return FSmetkaNumber; }
-    QString getTableNo() override { return FTableNo; }
-    TDateTime getBonStart() override { return FBonStart; }
-    bool isComplete() override { return FComplete; }
-    bool isWarningCritical() override;
-    bool isWarning() override;
-    bool isVoid() override { return FVoid; }
+    QString getWaiterName() const override { return FWaiterName; }
+    int getInventId() const override { return FInventId; }
+    QString getInventName() const override { return FInventName; }
+    int getObjectId() const override { return FObjectId; }
+    QString getObjectName() const override { return FObjectName; }
+    TDateTime getBonDate() const override { return FBonDate; }
+    QString getBonNumber() const override { return FBonNumber; }
+    QString getSmetkaNumber() const override { return FSmetkaNumber; }
+    QString getTableNo() const override { return FTableNo; }
+    TDateTime getBonStart() const override { return FBonStart; }
+    bool isComplete() const override { return FComplete; }
+    bool isWarningCritical() const override;
+    bool isWarning() const override;
+    bool isVoid() const override { return FVoid; }
 
     // The background of a new and of an acknowledged ticket's card.
     static constexpr TColor colorNew() { return RGBColor(255, 213, 213); }
@@ -95,7 +95,7 @@ protected:
 private:
     void readContent(TpFIBQuery& contentQuery, bool fullContent, TColumnCache& columns);
     // Whether the ticket's age in whole minutes has reached the setting (false when it is empty).
-    bool ageReached(const cfg::TSetting& setting);
+    bool ageReached(const cfg::TSetting& setting) const;
 
     int FId;
     int FSeqNo;

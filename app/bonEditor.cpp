@@ -88,11 +88,11 @@ void TBonEditorLine::uncomplete() {
     setComplete(false);
 }
 
-int TBonEditorLine::getRowCount() {
+int TBonEditorLine::getRowCount() const {
     return FContentRows->Count();
 }
 
-std::shared_ptr<ITouchElementRowContent> TBonEditorLine::getRow(int index) {
+std::shared_ptr<ITouchElementRowContent> TBonEditorLine::getRow(int index) const {
     std::shared_ptr<ITouchElementRowContent> row;
     castInterface(FContentRows->Items(index), ITouchElementRowContent::IID, row);
     return row;
@@ -119,13 +119,13 @@ std::shared_ptr<void> TBonEditorRowLine::queryInterface(const TGUID& iid) {
 }
 
 // The card's rule, two points larger.
-void TBonEditorRowLine::prepareLeftFont(TFont& font) {
+void TBonEditorRowLine::prepareLeftFont(TFont& font) const {
     TTouchElementRowContent::prepareLeftFont(font);
     font.Size = font.Size + 2;
     FRule.prepareText(font);
 }
 
-void TBonEditorRowLine::prepareRightFont(TFont& font) {
+void TBonEditorRowLine::prepareRightFont(TFont& font) const {
     TTouchElementRowContent::prepareRightFont(font);
     font.Size = font.Size + 2;
     FRule.prepareQuantity(font);

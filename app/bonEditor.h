@@ -13,7 +13,7 @@ public:
     std::shared_ptr<void> queryInterface(const TGUID& iid) override;
 
     // The very list the editor holds; its items offer IBonEditorLine and ITouchElement.
-    IInterfaceList getLines() override { return FLines; }
+    IInterfaceList getLines() const override { return FLines; }
     // Writes every line complete, in list order, each in its own write; stops at the first failure.
     void completeAll() override;
 
@@ -37,14 +37,14 @@ public:
     void uncomplete();
 
     // ITouchElement
-    int getRowCount() override;
-    std::shared_ptr<ITouchElementRowContent> getRow(int index) override;
+    int getRowCount() const override;
+    std::shared_ptr<ITouchElementRowContent> getRow(int index) const override;
     // Toggles the line's completion in the database.
     void touch() override;
-    TColor getBackgroundColor() override { return clSilver; }
-    int getSeqNo() override { return FSeqNo; }
-    bool isFocused() override { return FFocused; }
-    int getId() override { return FId; }
+    TColor getBackgroundColor() const override { return clSilver; }
+    int getSeqNo() const override { return FSeqNo; }
+    bool isFocused() const override { return FFocused; }
+    int getId() const override { return FId; }
     void setFocused(bool value) override { FFocused = value; }
 
     bool isComplete() const { return FComplete; }
@@ -71,8 +71,8 @@ public:
     std::shared_ptr<void> queryInterface(const TGUID& iid) override;
 
     void setComplete(bool value) override { FRule.complete = value; }
-    void prepareLeftFont(TFont& font) override;
-    void prepareRightFont(TFont& font) override;
+    void prepareLeftFont(TFont& font) const override;
+    void prepareRightFont(TFont& font) const override;
 
     bool isComplete() const { return FRule.complete; }
 

@@ -13,28 +13,28 @@ enum TBonSort { bsTime, bsWaiter, bsTable, bsInvent };
 class IBon : public virtual IInterface {
 public:
     static const TGUID IID;
-    virtual int getId() = 0;
-    virtual QString getWaiterName() = 0;
-    virtual int getInventId() = 0;
-    virtual QString getInventName() = 0;
-    virtual int getObjectId() = 0;
-    virtual QString getObjectName() = 0;
-    virtual TDateTime getBonDate() = 0;
-    virtual QString getBonNumber() = 0;
-    virtual QString getSmetkaNumber() = 0;
-    virtual QString getTableNo() = 0;
-    virtual TDateTime getBonStart() = 0;
-    virtual bool isComplete() = 0;
-    virtual bool isWarningCritical() = 0;
-    virtual bool isWarning() = 0;
-    virtual bool isVoid() = 0;
+    virtual int getId() const = 0;
+    virtual QString getWaiterName() const = 0;
+    virtual int getInventId() const = 0;
+    virtual QString getInventName() const = 0;
+    virtual int getObjectId() const = 0;
+    virtual QString getObjectName() const = 0;
+    virtual TDateTime getBonDate() const = 0;
+    virtual QString getBonNumber() const = 0;
+    virtual QString getSmetkaNumber() const = 0;
+    virtual QString getTableNo() const = 0;
+    virtual TDateTime getBonStart() const = 0;
+    virtual bool isComplete() const = 0;
+    virtual bool isWarningCritical() const = 0;
+    virtual bool isWarning() const = 0;
+    virtual bool isVoid() const = 0;
 };
 
 class IBonEditor : public virtual IBon {
 public:
     static const TGUID IID;
     // Items offer IBonEditorLine and ITouchElement.
-    virtual IInterfaceList getLines() = 0;
+    virtual IInterfaceList getLines() const = 0;
     virtual void completeAll() = 0;
 };
 

@@ -81,12 +81,12 @@ QString formatQuantity(double value) {
 TBonHeaderSeqNo::TBonHeaderSeqNo(int seqNo)
     : TTouchElementRowContent(QString(), QString::number(seqNo), QString(), kRowMinHeight) {}
 
-void TBonHeaderSeqNo::prepareBackground(TBrush& brush) {
+void TBonHeaderSeqNo::prepareBackground(TBrush& brush) const {
     TTouchElementRowContent::prepareBackground(brush);
     brush.Color = TcfgDMF::getBackgroundColorHeaderSeqNo();
 }
 
-void TBonHeaderSeqNo::prepareCenterFont(TFont& font) {
+void TBonHeaderSeqNo::prepareCenterFont(TFont& font) const {
     TTouchElementRowContent::prepareCenterFont(font);
     font.Color = TcfgDMF::getFontColorHeaderSeqNo();
     font.Size = font.Size + 3;
@@ -95,23 +95,23 @@ void TBonHeaderSeqNo::prepareCenterFont(TFont& font) {
 
 // TBonHeader
 
-TBonHeader::TBonHeader(IBon& bon, const QString& leftText, const QString& centerText,
+TBonHeader::TBonHeader(const IBon& bon, const QString& leftText, const QString& centerText,
                        const QString& rightText)
     : TTouchElementRowContent(leftText, centerText, rightText, kRowMinHeight), FVoid(bon.isVoid()) {}
 
-void TBonHeader::prepareLeftFont(TFont& font) {
+void TBonHeader::prepareLeftFont(TFont& font) const {
     TTouchElementRowContent::prepareLeftFont(font);
     if (FVoid)
         font.Color = TcfgDMF::getFontColorVoid();
 }
 
-void TBonHeader::prepareCenterFont(TFont& font) {
+void TBonHeader::prepareCenterFont(TFont& font) const {
     TTouchElementRowContent::prepareCenterFont(font);
     if (FVoid)
         font.Color = TcfgDMF::getFontColorVoid();
 }
 
-void TBonHeader::prepareRightFont(TFont& font) {
+void TBonHeader::prepareRightFont(TFont& font) const {
     TTouchElementRowContent::prepareRightFont(font);
     if (FVoid)
         font.Color = TcfgDMF::getFontColorVoid();
@@ -127,7 +127,7 @@ bool TBonHeaderInvent::showObject() {
     return cfg::showObject.text() == QLatin1String("1");
 }
 
-TBonHeaderInvent::Texts TBonHeaderInvent::textsFor(IBon& bon) {
+TBonHeaderInvent::Texts TBonHeaderInvent::textsFor(const IBon& bon) {
     const bool several = severalInvents();
     if (showObject())
         return several ? Texts{bon.getInventName(), QString(), bon.getObjectName(), true}
@@ -137,9 +137,9 @@ TBonHeaderInvent::Texts TBonHeaderInvent::textsFor(IBon& bon) {
     return Texts{QString(), QString(), QString(), false};
 }
 
-TBonHeaderInvent::TBonHeaderInvent(IBon& bon) : TBonHeaderInvent(bon, textsFor(bon)) {}
+TBonHeaderInvent::TBonHeaderInvent(const IBon& bon) : TBonHeaderInvent(bon, textsFor(bon)) {}
 
-TBonHeaderInvent::TBonHeaderInvent(IBon& bon, const Texts& texts)
+TBonHeaderInvent::TBonHeaderInvent(const IBon& bon, const Texts& texts)
     : TBonHeader(bon, texts.left, texts.center, texts.right) {
     if (!texts.shown) {
         FMinHeight = 0;
@@ -147,17 +147,17 @@ TBonHeaderInvent::TBonHeaderInvent(IBon& bon, const Texts& texts)
     }
 }
 
-void TBonHeaderInvent::prepareLeftFont(TFont& font) {
+void TBonHeaderInvent::prepareLeftFont(TFont& font) const {
     TBonHeader::prepareLeftFont(font);
     font.Color = TcfgDMF::getFontColorHeaderInvent();
 }
 
-void TBonHeaderInvent::prepareCenterFont(TFont& font) {
+void TBonHeaderInvent::prepareCenterFont(TFont& font) const {
     TBonHeader::prepareCenterFont(font);
     font.Color = TcfgDMF::getFontColorHeaderInvent();
 }
 
-void TBonHeaderInvent::prepareRightFont(TFont& font) {
+void TBonHeaderInvent::prepareRightFont(TFont& font) const {
     TBonHeader::prepareRightFont(font);
     font.Color = TcfgDMF::getFontColorHeaderInvent();
 }
@@ -176,14 +176,14 @@ QString TBonRowTime::elapsedText(TDateTime span) {
                                      QStringLiteral("        "));
 }
 
-QString TBonRowTime::getCenterText() {
+QString TBonRowTime::getCenterText() const {
     const auto bon = FBon.lock();
     if (!bon)
         return QString();
     return elapsedText(Now() - bon->getBonStart());
 }
 
-void TBonRowTime::prepareCenterFont(TFont& font) {
+void TBonRowTime::prepareCenterFont(TFont& font) const {
     TTouchElementRowContent::prepareCenterFont(font);
     font.Style = fsBold;
     const auto bon = FBon.lock();
@@ -231,12 +231,12 @@ TBonRowLine::TBonRowLine(const TpFIBQuery& query, const Columns& columns)
       FRule{query.Fields(columns.isComplete).AsInteger() == 1, query.Fields(columns.isVoid).AsInteger() == 1,
             query.Fields(columns.isVoidBon).AsInteger() == 1} {}
 
-void TBonRowLine::prepareLeftFont(TFont& font) {
+void TBonRowLine::prepareLeftFont(TFont& font) const {
     TTouchElementRowContent::prepareLeftFont(font);
     FRule.prepareText(font);
 }
 
-void TBonRowLine::prepareRightFont(TFont& font) {
+void TBonRowLine::prepareRightFont(TFont& font) const {
     TTouchElementRowContent::prepareRightFont(font);
     FRule.prepareQuantity(font);
 }
@@ -246,7 +246,7 @@ void TBonRowLine::prepareRightFont(TFont& font) {
 TBonRowLineGroup::TBonRowLineGroup(const QString& groupName)
     : TTouchElementRowContent(groupName, QString(), QString(), kRowMinHeight) {}
 
-void TBonRowLineGroup::prepareLeftFont(TFont& font) {
+void TBonRowLineGroup::prepareLeftFont(TFont& font) const {
     TTouchElementRowContent::prepareLeftFont(font);
     font.Color = TcfgDMF::getFontColorGroupModifier();
 }

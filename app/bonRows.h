@@ -14,17 +14,17 @@ QString formatQuantity(double value);
 class TBonHeaderSeqNo : public TTouchElementRowContent {
 public:
     explicit TBonHeaderSeqNo(int seqNo);
-    void prepareBackground(TBrush& brush) override;
-    void prepareCenterFont(TFont& font) override;
+    void prepareBackground(TBrush& brush) const override;
+    void prepareCenterFont(TFont& font) const override;
 };
 
 // A header row of fixed texts; red while its ticket was void when the row was made.
 class TBonHeader : public TTouchElementRowContent {
 public:
-    TBonHeader(IBon& bon, const QString& leftText, const QString& centerText, const QString& rightText);
-    void prepareLeftFont(TFont& font) override;
-    void prepareCenterFont(TFont& font) override;
-    void prepareRightFont(TFont& font) override;
+    TBonHeader(const IBon& bon, const QString& leftText, const QString& centerText, const QString& rightText);
+    void prepareLeftFont(TFont& font) const override;
+    void prepareCenterFont(TFont& font) const override;
+    void prepareRightFont(TFont& font) const override;
 
 protected:
     bool FVoid;
@@ -34,10 +34,10 @@ protected:
 // "selected_invents" as they are when the row is made.
 class TBonHeaderInvent : public TBonHeader {
 public:
-    explicit TBonHeaderInvent(IBon& bon);
-    void prepareLeftFont(TFont& font) override;
-    void prepareCenterFont(TFont& font) override;
-    void prepareRightFont(TFont& font) override;
+    explicit TBonHeaderInvent(const IBon& bon);
+    void prepareLeftFont(TFont& font) const override;
+    void prepareCenterFont(TFont& font) const override;
+    void prepareRightFont(TFont& font) const override;
 
     // "selected_invents" holds more than one production point.
     static bool severalInvents();
@@ -49,8 +49,8 @@ private:
         QString left, center, right;
         bool shown; // one of the cases that shows something
     };
-    static Texts textsFor(IBon& bon);
-    TBonHeaderInvent(IBon& bon, const Texts& texts);
+    static Texts textsFor(const IBon& bon);
+    TBonHeaderInvent(const IBon& bon, const Texts& texts);
 };
 
 // The time elapsed since the ticket's start, worked out at each request, coloured by the warning tests.
@@ -58,14 +58,14 @@ private:
 class TBonRowTime : public TTouchElementRowContent {
 public:
     explicit TBonRowTime(const std::shared_ptr<IBon>& bon);
-    QString getCenterText() override;
-    void prepareCenterFont(TFont& font) override;
+    QString getCenterText() const override;
+    void prepareCenterFont(TFont& font) const override;
 
     // The elapsed-time text of a span in days: whole days (when above 0), eight blanks, "hh:nn".
     static QString elapsedText(TDateTime span);
 
 private:
-    std::weak_ptr<IBon> FBon;
+    std::weak_ptr<const IBon> FBon;
 };
 
 // The font of a ticket line's row, on the card and in the editor: a complete line in the complete colour,
@@ -92,8 +92,8 @@ public:
     // Reads the current row of the query; the query is not moved.
     explicit TBonRowLine(const TpFIBQuery& query);
     TBonRowLine(const TpFIBQuery& query, const Columns& columns);
-    void prepareLeftFont(TFont& font) override;
-    void prepareRightFont(TFont& font) override;
+    void prepareLeftFont(TFont& font) const override;
+    void prepareRightFont(TFont& font) const override;
 
 private:
     TLineFontRule FRule;
@@ -103,5 +103,5 @@ private:
 class TBonRowLineGroup : public TTouchElementRowContent {
 public:
     explicit TBonRowLineGroup(const QString& groupName);
-    void prepareLeftFont(TFont& font) override;
+    void prepareLeftFont(TFont& font) const override;
 };

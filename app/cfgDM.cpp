@@ -54,7 +54,6 @@ TcfgDMF::TcfgDMF(const QString& propertiesFile, const QStringList& arguments)
     : FPropertiesFile(propertiesFile), FArguments(arguments), getCFGQ(&dbConn, &loadTransaction) {
     dbConn.AutoReconnect = true;
     dbConn.DefaultTransaction = &loadTransaction;
-    dbConn.DefaultUpdateTransaction = &loadTransaction;
     loadTransaction.DefaultDatabase = &dbConn;
     getCFGQ.setSQL(QString::fromLatin1(kConfigSql));
     tempConn.AutoReconnect = true;
@@ -156,7 +155,6 @@ void TcfgDMF::setCfgValue(const QString& key, const Variant& value) {
 
 void TcfgDMF::setUpConnection(TpFIBDatabase& db, const QString& server) {
     db.Close();
-    db.UseLoginPrompt = false;
     db.SQLDialect = 3;
     db.DatabaseName = server + QStringLiteral(":config");
     db.RoleName.clear();

@@ -131,7 +131,6 @@ TmonitorDMF::TmonitorDMF()
       getBonLinesQ(&dbConn, &loadTransaction), bonLineCompleteSP(&dbConn, &saveTransaction),
       getPatchVersionQ(&dbConn, &loadTransaction) {
     dbConn.DefaultTransaction = &loadTransaction;
-    dbConn.DefaultUpdateTransaction = &saveTransaction;
     dbConn.AutoReconnect = false;
 
     // The texts are set once; each run only changes macros and parameters, so prepared statements are kept.
@@ -184,7 +183,6 @@ void TmonitorDMF::ensureConnected() {
 
 void TmonitorDMF::connect() {
     dbConn.Close();
-    dbConn.UseLoginPrompt = false;
     dbConn.SQLDialect = 3;
     dbConn.LibraryName = QStringLiteral("libfbclient.so.2");
     dbConn.RoleName.clear();

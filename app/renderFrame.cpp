@@ -120,7 +120,8 @@ int TTouchElementPiece::drawRow(const ITouchElementRowContentPtr& row, int left,
     if (painter)
         painter->fillRect(r, toQColor(brush.Color));
 
-    const auto text = [&](const QString& value, void (ITouchElementRowContent::*prepare)(TFont&), int align) {
+    const auto text = [&](const QString& value, void (ITouchElementRowContent::*prepare)(TFont&) const,
+                          int align) {
         if (value.isEmpty())
             return;
         TFont font = FBoard->pieceFont();

@@ -14,7 +14,7 @@ std::shared_ptr<void> TTouchElementRowContent::queryInterface(const TGUID& iid) 
     return queryImpl<ITouchElementRowContent>(this, iid);
 }
 
-void TTouchElementRowContent::prepareBackground(TBrush&) {}
+void TTouchElementRowContent::prepareBackground(TBrush&) const {}
 
 int TTouchElementRowContent::baseFontSize() {
     return cfg::defaultFontSize.value();
@@ -27,12 +27,12 @@ void TTouchElementRowContent::prepareDefaultFont(TFont& font) {
     font.Height = 0; // the point size rules, as setting a size does on the platform's fonts
 }
 
-void TTouchElementRowContent::prepareLeftFont(TFont& font) {
+void TTouchElementRowContent::prepareLeftFont(TFont& font) const {
     prepareDefaultFont(font);
 }
-void TTouchElementRowContent::prepareCenterFont(TFont& font) {
+void TTouchElementRowContent::prepareCenterFont(TFont& font) const {
     prepareDefaultFont(font);
 }
-void TTouchElementRowContent::prepareRightFont(TFont& font) {
+void TTouchElementRowContent::prepareRightFont(TFont& font) const {
     prepareDefaultFont(font);
 }

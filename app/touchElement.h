@@ -13,14 +13,14 @@ class ITouchElementRowContent;
 class ITouchElement : public virtual IInterface {
 public:
     static const TGUID IID;
-    virtual int getRowCount() = 0;
+    virtual int getRowCount() const = 0;
     // Raises EListError for an index outside 0 .. getRowCount() - 1.
-    virtual std::shared_ptr<ITouchElementRowContent> getRow(int index) = 0;
+    virtual std::shared_ptr<ITouchElementRowContent> getRow(int index) const = 0;
     virtual void touch() = 0;
-    virtual TColor getBackgroundColor() = 0;
-    virtual int getSeqNo() = 0;
-    virtual bool isFocused() = 0;
-    virtual int getId() = 0;
+    virtual TColor getBackgroundColor() const = 0;
+    virtual int getSeqNo() const = 0;
+    virtual bool isFocused() const = 0;
+    virtual int getId() const = 0;
     virtual void setFocused(bool value) = 0;
 };
 
@@ -28,14 +28,14 @@ public:
 class ITouchElementRowContent : public virtual IInterface {
 public:
     static const TGUID IID;
-    virtual QString getLeftText() = 0;
-    virtual QString getRightText() = 0;
-    virtual QString getCenterText() = 0;
-    virtual int getMinHeight() = 0;
-    virtual void prepareBackground(TBrush& brush) = 0;
-    virtual void prepareLeftFont(TFont& font) = 0;
-    virtual void prepareCenterFont(TFont& font) = 0;
-    virtual void prepareRightFont(TFont& font) = 0;
+    virtual QString getLeftText() const = 0;
+    virtual QString getRightText() const = 0;
+    virtual QString getCenterText() const = 0;
+    virtual int getMinHeight() const = 0;
+    virtual void prepareBackground(TBrush& brush) const = 0;
+    virtual void prepareLeftFont(TFont& font) const = 0;
+    virtual void prepareCenterFont(TFont& font) const = 0;
+    virtual void prepareRightFont(TFont& font) const = 0;
 };
 
 using ITouchElementPtr = std::shared_ptr<ITouchElement>;
@@ -49,14 +49,14 @@ public:
                             int minHeight);
     std::shared_ptr<void> queryInterface(const TGUID& iid) override;
 
-    QString getLeftText() override { return FLeftText; }
-    QString getRightText() override { return FRightText; }
-    QString getCenterText() override { return FCenterText; }
-    int getMinHeight() override { return FMinHeight; }
-    void prepareBackground(TBrush& brush) override;
-    void prepareLeftFont(TFont& font) override;
-    void prepareCenterFont(TFont& font) override;
-    void prepareRightFont(TFont& font) override;
+    QString getLeftText() const override { return FLeftText; }
+    QString getRightText() const override { return FRightText; }
+    QString getCenterText() const override { return FCenterText; }
+    int getMinHeight() const override { return FMinHeight; }
+    void prepareBackground(TBrush& brush) const override;
+    void prepareLeftFont(TFont& font) const override;
+    void prepareCenterFont(TFont& font) const override;
+    void prepareRightFont(TFont& font) const override;
 
     // The base size of card text.
     static int baseFontSize();

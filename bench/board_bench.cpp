@@ -32,7 +32,7 @@ std::vector<MeasuredText> collectTexts(TrenderFr& board, const IInterfaceList& l
     std::vector<MeasuredText> texts;
     QHash<QString, int> fontIndex;
     const auto add = [&](const ITouchElementRowContentPtr& row, const QString& value,
-                         void (ITouchElementRowContent::*prepare)(TFont&), int align) {
+                         void (ITouchElementRowContent::*prepare)(TFont&) const, int align) {
         if (value.isEmpty())
             return;
         TFont font = board.pieceFont();

@@ -46,16 +46,14 @@ public:
     TpFIBDatabase& operator=(const TpFIBDatabase&) = delete;
 
     QString DatabaseName; // "host/port:path-or-alias"
-    QString UserName;
+    QString UserName;     // the account is always given: there is no login prompt
     QString Password;
     QString RoleName;
     int SQLDialect = 3;
-    bool UseLoginPrompt = false; // there is no prompt; kept for the settings the program makes
     QString LibraryName = QStringLiteral("libfbclient.so.2");
     // A transaction start that finds the attachment gone makes it anew once (statements prepare again).
     bool AutoReconnect = false;
     TpFIBTransaction* DefaultTransaction = nullptr;
-    TpFIBTransaction* DefaultUpdateTransaction = nullptr;
 
     // Gives up after a few seconds without the server's first answer. Every later request that the server
     // leaves unanswered for a few seconds is abandoned with EFIBTimeout, and Connected() is false from then.
@@ -126,6 +124,10 @@ private:
     bool FCommitted = false;
 };
 
+namespace fibclient {
+class FetchedValue;
+}
+
 // One value of a parameter or a field.
 class TFIBValue {
 public:
@@ -154,7 +156,11 @@ public:
     // The raw integer of a whole-number value (scaled NUMERIC: before division).
     qint64 rawInt() const { return FInt; }
 
-    // Used by the database layer when it reads a row.
+private:
+    friend class TpFIBQuery;
+    friend class TpFIBStoredProc;
+    friend class fibclient::FetchedValue; // fills the values of a fetched row
+
     void assignText(QString&& v) {
         FNull = false;
         FKind = kText;
@@ -179,9 +185,6 @@ public:
     }
     void assignNull() { FNull = true; }
 
-private:
-    friend class TpFIBQuery;
-    friend class TpFIBStoredProc;
     bool FNull = true;
     Kind FKind = kNull;
     DateKind FDateKind = dkTimestamp;

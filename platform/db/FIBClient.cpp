@@ -403,7 +403,9 @@ void Message::release() {
     buffer.clear();
 }
 
-void readColumn(Client* c, Link* link, fb::ITransaction* tra, const Message& msg, size_t i, TFIBValue& v) {
+void readColumn(Client* c, Link* link, fb::ITransaction* tra, const Message& msg, size_t i,
+                TFIBValue& value) {
+    FetchedValue v(value);
     const Column& col = msg.columns[i];
     const unsigned char* base = msg.buffer.data();
     if (*reinterpret_cast<const short*>(base + col.nullOffset)) {

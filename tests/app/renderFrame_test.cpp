@@ -31,28 +31,28 @@ public:
     std::shared_ptr<void> queryInterface(const TGUID& iid) override {
         return queryImpl<ITouchElementRowContent>(this, iid);
     }
-    QString getLeftText() override {
+    QString getLeftText() const override {
         if (failTexts)
             throw Exception(QStringLiteral("row failed"));
         return FLeft;
     }
-    QString getRightText() override { return FRight; }
-    QString getCenterText() override { return FCenter; }
-    int getMinHeight() override { return FMinHeight; }
-    void prepareBackground(TBrush& brush) override {
+    QString getRightText() const override { return FRight; }
+    QString getCenterText() const override { return FCenter; }
+    int getMinHeight() const override { return FMinHeight; }
+    void prepareBackground(TBrush& brush) const override {
         if (background)
             brush.Color = *background;
     }
-    void prepareLeftFont(TFont& font) override { prepare(font); }
-    void prepareCenterFont(TFont& font) override { prepare(font); }
-    void prepareRightFont(TFont& font) override { prepare(font); }
+    void prepareLeftFont(TFont& font) const override { prepare(font); }
+    void prepareCenterFont(TFont& font) const override { prepare(font); }
+    void prepareRightFont(TFont& font) const override { prepare(font); }
 
     bool failTexts = false;
     std::optional<TColor> background;
     std::function<void()> onPrepare;
 
 private:
-    void prepare(TFont& font) {
+    void prepare(TFont& font) const {
         if (onPrepare)
             onPrepare();
         font.Color = clBlack;
@@ -71,8 +71,8 @@ public:
     std::shared_ptr<void> queryInterface(const TGUID& iid) override {
         return queryImpl<ITouchElement>(this, iid);
     }
-    int getRowCount() override { return int(rows.size()); }
-    ITouchElementRowContentPtr getRow(int index) override {
+    int getRowCount() const override { return int(rows.size()); }
+    ITouchElementRowContentPtr getRow(int index) const override {
         if (index < 0 || index >= int(rows.size()))
             throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
         return rows[size_t(index)];
@@ -82,10 +82,10 @@ public:
         if (onTouch)
             onTouch();
     }
-    TColor getBackgroundColor() override { return background; }
-    int getSeqNo() override { return FSeqNo; }
-    bool isFocused() override { return focused; }
-    int getId() override { return FId; }
+    TColor getBackgroundColor() const override { return background; }
+    int getSeqNo() const override { return FSeqNo; }
+    bool isFocused() const override { return focused; }
+    int getId() const override { return FId; }
     void setFocused(bool value) override { focused = value; }
 
     std::vector<ITouchElementRowContentPtr> rows;

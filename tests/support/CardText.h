@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // "left|centre|right" of every row of a card.
-inline QStringList rowsOf(ITouchElement& card) {
+inline QStringList rowsOf(const ITouchElement& card) {
     QStringList rows;
     for (int i = 0; i < card.getRowCount(); ++i) {
         const auto row = card.getRow(i);

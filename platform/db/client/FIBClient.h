@@ -113,8 +113,22 @@ struct Message {
     void release();
 };
 
-// Reads column i of a fetched row into v (text blobs are read through link/tra).
-void readColumn(Client* c, Link* link, fb::ITransaction* tra, const Message& msg, size_t i, TFIBValue& v);
+// A value as readColumn fills it; the value's own setters are for parameters.
+class FetchedValue {
+public:
+    explicit FetchedValue(TFIBValue& value) : FValue(value) {}
+    void assignText(QString&& v) { FValue.assignText(std::move(v)); }
+    void assignInt(qint64 v, int scale) { FValue.assignInt(v, scale); }
+    void assignFloat(double v) { FValue.assignFloat(v); }
+    void assignDateTime(TDateTime v, TFIBValue::DateKind dk) { FValue.assignDateTime(v, dk); }
+    void assignNull() { FValue.assignNull(); }
+
+private:
+    TFIBValue& FValue;
+};
+
+// Reads column i of a fetched row into value (text blobs are read through link/tra).
+void readColumn(Client* c, Link* link, fb::ITransaction* tra, const Message& msg, size_t i, TFIBValue& value);
 // Writes v into column i of an input message, converted to the column's type.
 void writeColumn(Client* c, Link* link, fb::ITransaction* tra, Message& msg, size_t i, const TFIBValue& v);
 
