@@ -43,7 +43,9 @@ struct Link {
 
 // Marks a call on an attachment as waiting for the server, for the time it runs. The watchdog, a thread of
 // its own, aborts the attachment (fb_cancel_abort) when the call waits longer than kFIBAnswerTimeoutSeconds;
-// the call then fails at once with the client's network error.
+// the call then fails at once with the client's network error. The watch holds a reference to the
+// attachment until it ends, since the call (a detach) may free it. It watches one call at a time: a watch
+// begun on another thread than the first one's raises EFIBError.
 class Watch {
 public:
     Watch(Client* c, Link* link);
@@ -55,7 +57,7 @@ public:
 
 private:
     Link* FLink;
-    bool FArmed;
+    fb::IAttachment* FAtt; // referenced while armed
 };
 
 // The error of a call that the watchdog abandoned.

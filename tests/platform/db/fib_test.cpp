@@ -2,6 +2,7 @@
 #include "ConfigBuilder.h"
 #include "DefaultPort.h"
 #include "FIB.h"
+#include "FIBTestHooks.h"
 #include "PosBuilder.h"
 #include "SilentListener.h"
 #include "TestServer.h"
@@ -9,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -440,6 +443,16 @@ TEST_F(FibTest, StatementsWithoutCursorAndWithOutput) {
     EXPECT_EQ(s.scalar(QStringLiteral("select invent_name from invent")), QStringLiteral("x"));
 }
 
+TEST_F(FibTest, ACallFromASecondThreadIsRefusedAndTheFirstThreadGoesOn) {
+    Session s(pos, true);
+    EXPECT_EQ(s.scalar(QStringLiteral("select info_value from system_info")), QStringLiteral("49"));
+    QString error;
+    std::thread([&] { error = errorOf([&] { s.tr.StartTransaction(); }); }).join();
+    EXPECT_TRUE(error.contains(QLatin1String("one thread"))) << error.toStdString();
+    EXPECT_FALSE(s.tr.InTransaction());
+    EXPECT_EQ(s.scalar(QStringLiteral("select info_value from system_info")), QStringLiteral("49"));
+}
+
 TEST_F(FibTest, TransactionScopeKeepsOnlyWhatWasCommitted) {
     Session s(pos);
     TpFIBQuery q(&s.db, &s.tr);
@@ -578,6 +591,27 @@ TEST(FibServerTest, ARequestTheStoppedServerLeavesUnansweredIsAbandonedAndTheCon
     }
     EXPECT_EQ(last, QString());
     EXPECT_EQ(b.completeRowCount(line), 1);
+}
+
+// A detach frees the attachment; when its watch ends only after the deadline, the watchdog must not abort
+// freed memory, which by then may belong to the next attachment.
+TEST(FibServerTest, ADetachWhoseWatchEndsPastTheDeadlineLeavesTheNextAttachmentAlone) {
+    const QString pos = TestServer::instance().createPosDatabase();
+    Session first(pos, true);
+    std::optional<Session> next;
+    fibtesting::beforeNextWatchEnds([&] {
+        next.emplace(pos, true);
+        QThread::msleep((kFIBAnswerTimeoutSeconds + 1) * 1000);
+    });
+    first.db.Close();
+    EXPECT_FALSE(first.db.Connected());
+    ASSERT_TRUE(next.has_value());
+    EXPECT_TRUE(next->db.Connected());
+    QString answer;
+    const QString error =
+        errorOf([&] { answer = next->scalar(QStringLiteral("select info_value from system_info")); });
+    EXPECT_EQ(error, QString()) << error.toStdString();
+    EXPECT_EQ(answer, QStringLiteral("49"));
 }
 
 TEST(FibServerTest, OpeningAServerThatAcceptsAndNeverAnswersGivesUpAfterTheConnectBound) {
