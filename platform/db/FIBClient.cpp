@@ -4,6 +4,7 @@
 
 #include "FIBTestHooks.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QScopeGuard>
 #include <chrono>
@@ -321,6 +322,27 @@ EFIBTimeout makeTimeout(Client* c, const fb::IStatus* status) {
             .arg(kFIBAnswerTimeoutSeconds)
             .arg(e.message()),
         e.SQLCode(), e.IBErrorCode());
+}
+
+fb::IAttachment* attach(Client* c, const char* databaseName, fb::IXpbBuilder* dpb) {
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        return call(c, [&](fb::ThrowStatusWrapper& st) {
+            return c->provider->attachDatabase(&st, databaseName, dpb->getBufferLength(&st),
+                                               dpb->getBuffer(&st));
+        });
+    } catch (const EFIBError& e) {
+        // The client's clock and this one may part by a little; a refusal comes back at once.
+        if (clock.elapsed() < kFIBConnectTimeoutSeconds * 1000 - 100)
+            throw;
+        throw EFIBError(
+            QStringLiteral("The database server has not answered within %1 seconds; the connection "
+                           "was given up.\n%2")
+                .arg(kFIBConnectTimeoutSeconds)
+                .arg(e.message()),
+            e.SQLCode(), e.IBErrorCode());
+    }
 }
 
 Client* load(const QString& libraryName) {

@@ -63,6 +63,10 @@ private:
 // The error of a call that the watchdog abandoned.
 EFIBTimeout makeTimeout(Client* client, const fb::IStatus* status);
 
+// Attaches with the parameters of dpb. An attach that fails at the connect bound (the server took the
+// connection but never answered) says so before the client's own text.
+fb::IAttachment* attach(Client* client, const char* databaseName, fb::IXpbBuilder* dpb);
+
 // Runs f(status) and turns a failure of the client into EFIBError. For calls that never wait on a server.
 template <class F> auto call(Client* c, F&& f) -> decltype(f(std::declval<fb::ThrowStatusWrapper&>())) {
     c->status->init();

@@ -341,7 +341,10 @@ TEST_F(FibTest, ErrorsCarryTheServersText) {
     EXPECT_FALSE(bad.Connected());
     bad.Password = QStringLiteral("wrong");
     bad.DatabaseName = pos;
-    EXPECT_TRUE(errorOf([&] { bad.Open(); }).contains(QLatin1String("password"), Qt::CaseInsensitive));
+    // A refused login is the client's text alone.
+    const QString refused = errorOf([&] { bad.Open(); });
+    EXPECT_TRUE(refused.startsWith(QLatin1String("Your user name and password are not defined")))
+        << refused.toStdString();
 }
 
 TEST_F(FibTest, MissingClientLibraryIsAnErrorAtConnect) {
@@ -567,7 +570,7 @@ TEST(FibServerTest, ARequestTheStoppedServerLeavesUnansweredIsAbandonedAndTheCon
     // Opening while the server is stopped gives up after the connect bound.
     error.clear();
     const double opening = secondsOf([&] { s.db.Open(); }, &error);
-    EXPECT_NE(error, QString());
+    EXPECT_TRUE(error.contains(QLatin1String("has not answered within"))) << error.toStdString();
     EXPECT_LT(opening, kFIBConnectTimeoutSeconds + 3);
     EXPECT_FALSE(s.db.Connected());
 
@@ -622,7 +625,12 @@ TEST(FibServerTest, OpeningAServerThatAcceptsAndNeverAnswersGivesUpAfterTheConne
     db.Password = TestServer::instance().configPassword();
     QString error;
     const double waited = secondsOf([&] { db.Open(); }, &error);
-    EXPECT_NE(error, QString());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The database server has not answered within %1 seconds; the "
+                                                "connection was given up.\n")
+                                     .arg(kFIBConnectTimeoutSeconds)))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QLatin1String("connection rejected by remote interface")))
+        << error.toStdString();
     EXPECT_GE(waited, kFIBConnectTimeoutSeconds - 0.5);
     EXPECT_LT(waited, kFIBConnectTimeoutSeconds + 3);
     EXPECT_FALSE(db.Connected());
