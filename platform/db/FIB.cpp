@@ -195,10 +195,7 @@ void TpFIBDatabase::Open() {
         if (!role.isEmpty())
             dpb->insertString(&st, isc_dpb_sql_role_name, role.constData());
     });
-    FImpl->att = call(c, [&](fb::ThrowStatusWrapper& st) {
-        return c->provider->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st),
-                                           dpb->getBuffer(&st));
-    });
+    FImpl->att = attach(c, name.constData(), dpb);
     ++FImpl->generation;
 }
 

@@ -2,6 +2,9 @@
 // the client's message buffers.
 #include "FIBClient.h"
 
+#include "FIBTestHooks.h"
+
+#include <QElapsedTimer>
 #include <QHash>
 #include <QScopeGuard>
 #include <chrono>
@@ -182,6 +185,11 @@ ISC_QUAD writeBlob(Client* c, Link* link, fb::ITransaction* tra, const QByteArra
     return id;
 }
 
+std::function<void()>& watchEndHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 // The one thread of the layer besides its caller's. It sleeps until a call is armed, then until that call's
 // deadline; a call still armed then is aborted. Arming costs a lock, and a wake-up only when it was idle.
 class Watchdog {
@@ -193,6 +201,12 @@ public:
 
     void arm(Client* c, fb::IAttachment* att) {
         std::lock_guard lock(FMutex);
+        // One slot, one status: calls from two threads would abort each other's attachments.
+        if (FCaller == std::thread::id())
+            FCaller = std::this_thread::get_id();
+        else if (FCaller != std::this_thread::get_id())
+            throw EFIBError(QStringLiteral("The database layer serves one thread only; it was called from "
+                                           "another thread"));
         FClient = c;
         FAtt = att;
         FFired = false;
@@ -229,8 +243,9 @@ private:
             } else if (std::chrono::steady_clock::now() < FDeadline) {
                 FWake.wait_until(lock, FDeadline);
             } else {
-                // Under the lock, so the caller cannot release the attachment meanwhile; the abort form
-                // returns at once, also when the server is silent.
+                // Under the lock, so the watch cannot end meanwhile; it holds the attachment alive, also
+                // after a detach has just freed the caller's reference. The abort form returns at once,
+                // also when the server is silent.
                 FFired = true;
                 FClient->cancelStatus->init();
                 fb::CheckStatusWrapper st(FClient->cancelStatus);
@@ -243,6 +258,7 @@ private:
     std::condition_variable FWake;
     Client* FClient = nullptr;
     fb::IAttachment* FAtt = nullptr;
+    std::thread::id FCaller; // the thread of the first watched call
     std::chrono::steady_clock::time_point FDeadline;
     bool FFired = false;
     bool FIdle = false;
@@ -279,16 +295,21 @@ void raiseOverflow() {
                     335544321);
 }
 
-Watch::Watch(Client* c, Link* link) : FLink(link), FArmed(link && link->att) {
-    if (FArmed)
-        Watchdog::instance().arm(c, link->att);
+Watch::Watch(Client* c, Link* link) : FLink(link), FAtt(link ? link->att : nullptr) {
+    if (!FAtt)
+        return;
+    Watchdog::instance().arm(c, FAtt);
+    FAtt->addRef();
 }
 
 bool Watch::end() {
-    if (!FArmed)
+    if (!FAtt)
         return false;
-    FArmed = false;
-    if (!Watchdog::instance().disarm())
+    if (watchEndHook())
+        std::exchange(watchEndHook(), nullptr)();
+    const bool aborted = Watchdog::instance().disarm();
+    std::exchange(FAtt, nullptr)->release();
+    if (!aborted)
         return false;
     FLink->abandoned = true;
     return true;
@@ -301,6 +322,27 @@ EFIBTimeout makeTimeout(Client* c, const fb::IStatus* status) {
             .arg(kFIBAnswerTimeoutSeconds)
             .arg(e.message()),
         e.SQLCode(), e.IBErrorCode());
+}
+
+fb::IAttachment* attach(Client* c, const char* databaseName, fb::IXpbBuilder* dpb) {
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        return call(c, [&](fb::ThrowStatusWrapper& st) {
+            return c->provider->attachDatabase(&st, databaseName, dpb->getBufferLength(&st),
+                                               dpb->getBuffer(&st));
+        });
+    } catch (const EFIBError& e) {
+        // The client's clock and this one may part by a little; a refusal comes back at once.
+        if (clock.elapsed() < kFIBConnectTimeoutSeconds * 1000 - 100)
+            throw;
+        throw EFIBError(
+            QStringLiteral("The database server has not answered within %1 seconds; the connection "
+                           "was given up.\n%2")
+                .arg(kFIBConnectTimeoutSeconds)
+                .arg(e.message()),
+            e.SQLCode(), e.IBErrorCode());
+    }
 }
 
 Client* load(const QString& libraryName) {
@@ -558,3 +600,7 @@ void writeColumn(Client* c, Link* link, fb::ITransaction* tra, Message& msg, siz
 }
 
 } // namespace fibclient
+
+void fibtesting::beforeNextWatchEnds(std::function<void()> hook) {
+    fibclient::watchEndHook() = std::move(hook);
+}

@@ -47,7 +47,9 @@ bool losesConnection(const fb::IStatus* status);
 
 // Marks a call on an attachment as waiting for the server, for the time it runs. The watchdog, a thread of
 // its own, aborts the attachment (fb_cancel_abort) when the call waits longer than kFIBAnswerTimeoutSeconds;
-// the call then fails at once with the client's network error.
+// the call then fails at once with the client's network error. The watch holds a reference to the
+// attachment until it ends, since the call (a detach) may free it. It watches one call at a time: a watch
+// begun on another thread than the first one's raises EFIBError.
 class Watch {
 public:
     Watch(Client* c, Link* link);
@@ -59,11 +61,15 @@ public:
 
 private:
     Link* FLink;
-    bool FArmed;
+    fb::IAttachment* FAtt; // referenced while armed
 };
 
 // The error of a call that the watchdog abandoned.
 EFIBTimeout makeTimeout(Client* client, const fb::IStatus* status);
+
+// Attaches with the parameters of dpb. An attach that fails at the connect bound (the server took the
+// connection but never answered) says so before the client's own text.
+fb::IAttachment* attach(Client* client, const char* databaseName, fb::IXpbBuilder* dpb);
 
 // Runs f(status) and turns a failure of the client into EFIBError. For calls that never wait on a server.
 template <class F> auto call(Client* c, F&& f) -> decltype(f(std::declval<fb::ThrowStatusWrapper&>())) {

@@ -3,6 +3,7 @@
 #include "DefaultPort.h"
 #include "ErrorOf.h"
 #include "FIB.h"
+#include "FIBTestHooks.h"
 #include "PosBuilder.h"
 #include "SilentListener.h"
 #include "TestServer.h"
@@ -10,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -330,8 +333,11 @@ TEST_F(FibTest, ErrorsCarryTheServersText) {
     EXPECT_FALSE(bad.Connected());
     bad.Password = QStringLiteral("wrong");
     bad.DatabaseName = pos;
-    EXPECT_TRUE(
-        errorOf<EFIBError>([&] { bad.Open(); }).contains(QLatin1String("password"), Qt::CaseInsensitive));
+    // A refused login is the client's text alone.
+    const QString refused = errorOf<EFIBError>([&] { bad.Open(); });
+    EXPECT_TRUE(refused.contains(QLatin1String("password"), Qt::CaseInsensitive));
+    EXPECT_TRUE(refused.startsWith(QLatin1String("Your user name and password are not defined")))
+        << refused.toStdString();
 }
 
 TEST_F(FibTest, MissingClientLibraryIsAnErrorAtConnect) {
@@ -431,6 +437,16 @@ TEST_F(FibTest, StatementsWithoutCursorAndWithOutput) {
     EXPECT_TRUE(q.Eof());
     s.tr.Commit();
     EXPECT_EQ(s.scalar(QStringLiteral("select invent_name from invent")), QStringLiteral("x"));
+}
+
+TEST_F(FibTest, ACallFromASecondThreadIsRefusedAndTheFirstThreadGoesOn) {
+    Session s(pos, true);
+    EXPECT_EQ(s.scalar(QStringLiteral("select info_value from system_info")), QStringLiteral("49"));
+    QString error;
+    std::thread([&] { error = errorOf([&] { s.tr.StartTransaction(); }); }).join();
+    EXPECT_TRUE(error.contains(QLatin1String("one thread"))) << error.toStdString();
+    EXPECT_FALSE(s.tr.InTransaction());
+    EXPECT_EQ(s.scalar(QStringLiteral("select info_value from system_info")), QStringLiteral("49"));
 }
 
 TEST_F(FibTest, TransactionScopeKeepsOnlyWhatWasCommitted) {
@@ -559,7 +575,7 @@ TEST(FibServerTest, ARequestTheStoppedServerLeavesUnansweredIsAbandonedAndTheCon
     // Opening while the server is stopped gives up after the connect bound.
     error.clear();
     const double opening = secondsOf([&] { s.db.Open(); }, &error);
-    EXPECT_NE(error, QString());
+    EXPECT_TRUE(error.contains(QLatin1String("has not answered within"))) << error.toStdString();
     EXPECT_LT(opening, kFIBConnectTimeoutSeconds + 3);
     EXPECT_FALSE(s.db.Connected());
 
@@ -585,6 +601,27 @@ TEST(FibServerTest, ARequestTheStoppedServerLeavesUnansweredIsAbandonedAndTheCon
     EXPECT_EQ(b.completeRowCount(line), 1);
 }
 
+// A detach frees the attachment; when its watch ends only after the deadline, the watchdog must not abort
+// freed memory, which by then may belong to the next attachment.
+TEST(FibServerTest, ADetachWhoseWatchEndsPastTheDeadlineLeavesTheNextAttachmentAlone) {
+    const QString pos = TestServer::instance().createPosDatabase();
+    Session first(pos, true);
+    std::optional<Session> next;
+    fibtesting::beforeNextWatchEnds([&] {
+        next.emplace(pos, true);
+        QThread::msleep((kFIBAnswerTimeoutSeconds + 1) * 1000);
+    });
+    first.db.Close();
+    EXPECT_FALSE(first.db.Connected());
+    ASSERT_TRUE(next.has_value());
+    EXPECT_TRUE(next->db.Connected());
+    QString answer;
+    const QString error =
+        errorOf([&] { answer = next->scalar(QStringLiteral("select info_value from system_info")); });
+    EXPECT_EQ(error, "<none>") << error.toStdString();
+    EXPECT_EQ(answer, QStringLiteral("49"));
+}
+
 TEST(FibServerTest, OpeningAServerThatAcceptsAndNeverAnswersGivesUpAfterTheConnectBound) {
     SilentListener silent;
     TpFIBDatabase db;
@@ -593,7 +630,12 @@ TEST(FibServerTest, OpeningAServerThatAcceptsAndNeverAnswersGivesUpAfterTheConne
     db.Password = TestServer::instance().configPassword();
     QString error;
     const double waited = secondsOf([&] { db.Open(); }, &error);
-    EXPECT_NE(error, QString());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The database server has not answered within %1 seconds; the "
+                                                "connection was given up.\n")
+                                     .arg(kFIBConnectTimeoutSeconds)))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QLatin1String("connection rejected by remote interface")))
+        << error.toStdString();
     EXPECT_GE(waited, kFIBConnectTimeoutSeconds - 0.5);
     EXPECT_LT(waited, kFIBConnectTimeoutSeconds + 3);
     EXPECT_FALSE(db.Connected());
