@@ -18,8 +18,8 @@ class QWidget;
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3 };
 
 // The base of the program's dialogs. Closing the window, Esc and the cancel button end it with mrCancel;
-// FormActivate runs when it is shown and each time it becomes the active window, under
-// TApplication::guarded.
+// Enter presses the focused push button, else the default button; FormActivate runs when it is shown and
+// each time it becomes the active window, under TApplication::guarded.
 class TDialog : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +31,7 @@ public slots:
 protected:
     virtual void FormActivate() {}
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 };
 
