@@ -31,6 +31,10 @@ public:
     static QString title();
     static void setTitle(const QString& title);
 
+    // The window of the program that became active last; it stays while another program is active. While
+    // a window's activation is delivered, the one that was active before it.
+    static QWidget* lastActiveWindow();
+
     // The handler that receives every exception but the silent abort; an empty function unhooks it.
     static void setExceptionHandler(ExceptionHandler handler);
     static bool hasExceptionHandler();

@@ -17,6 +17,7 @@
 #include <QStyleFactory>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 QStyle* classicStyle() {
@@ -67,13 +68,20 @@ void TDialog::keyPressEvent(QKeyEvent* event) {
 
 void TDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    FShowPending = true;
     TApplication::guarded([this] { FormActivate(); });
 }
 
-void TDialog::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        TApplication::guarded([this] { FormActivate(); });
+bool TDialog::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        const bool shown = std::exchange(FShowPending, false);
+        const QWidget* before = TApplication::lastActiveWindow();
+        if (!shown && before && before != this)
+            TApplication::guarded([this] { FormActivate(); });
+    } else if (event->type() == QEvent::WindowDeactivate) {
+        FShowPending = false;
+    }
+    return QDialog::event(event);
 }
 
 QColor dialogFrameColor() {

@@ -18,8 +18,9 @@ class QWidget;
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3 };
 
 // The base of the program's dialogs. Closing the window, Esc and the cancel button end it with mrCancel;
-// Enter presses the focused push button, else the default button; FormActivate runs when it is shown and
-// each time it becomes the active window, under TApplication::guarded.
+// Enter presses the focused push button, else the default button. FormActivate runs, under
+// TApplication::guarded, when the dialog is shown and when it is activated from another window of the
+// program; not when the program as a whole comes back from another program.
 class TDialog : public QDialog {
     Q_OBJECT
 public:
@@ -32,7 +33,11 @@ protected:
     virtual void FormActivate() {}
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // Shown and not yet activated: that activation belongs to the show.
+    bool FShowPending = false;
 };
 
 QColor dialogFrameColor();

@@ -150,6 +150,30 @@ TEST_F(SelectDBAliasTest, EnterPressesTheFocusedButtonAndOtherwiseOk) {
     EXPECT_EQ(script.stepsLeft(), 0);
 }
 
+TEST_F(SelectDBAliasTest, AMovedRowStaysWhenTheProgramComesBackAndGoesBackFromAnotherOwnWindow) {
+    aliases({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    cfg::alias.setText(QStringLiteral("a"));
+    QStringList trail;
+    script.thenDialog("TselectDBAliasF", [&](QWidget* w) {
+        TselectDBAliasF* f = form(w);
+        QTest::keyClick(f->dataG, Qt::Key_Down);
+        trail << focused(f);
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
+        trail << focused(f);
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
+        trail << focused(f);
+        ModalScript::closeModal(w);
+    });
+    TselectDBAliasF::execute();
+    EXPECT_EQ(trail, (QStringList{"b", "b", "a"}));
+}
+
 TEST_F(SelectDBAliasTest, ADoubleClickChoosesTheRowAndCloses) {
     aliases({QStringLiteral("a"), QStringLiteral("b")});
     script.thenDialog("TselectDBAliasF", [&](QWidget* w) {
