@@ -2,7 +2,9 @@
 
 #include "Application.h"
 #include "Clock.h"
+#include "DialogLook.h"
 #include "Graphics.h"
+#include "Keys.h"
 #include "bon.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
@@ -33,8 +35,8 @@ QVBoxLayout* withMargins(QWidget* child) {
 
 TEditBonF::TEditBonF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Edit Bon"));
-    Panel1 = applyDialogLook(this, QSize(708, 704));
-    setFixedSize(708, 704);
+    Panel1 = applyDialogLook(this);
+    setDialogSize(708, 704);
 
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);

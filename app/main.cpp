@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DialogLook.h"
 #include "Graphics.h"
+#include "Keys.h"
 #include "Settings.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"

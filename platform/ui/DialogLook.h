@@ -14,32 +14,6 @@ class QWidget;
 // showing as a 2-pixel frame around a panel in the button-face colour that holds everything, Tahoma
 // 16 px, the classic style.
 
-// The modal results of the program's dialogs.
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3 };
-
-// The base of the program's dialogs. Closing the window, Esc and the cancel button end it with mrCancel;
-// Enter presses the focused push button, else the default button. FormActivate runs, under
-// TApplication::guarded, when the dialog is shown and when it is activated from another window of the
-// program; not when the program as a whole comes back from another program.
-class TDialog : public QDialog {
-    Q_OBJECT
-public:
-    using QDialog::QDialog;
-
-public slots:
-    void reject() override;
-
-protected:
-    virtual void FormActivate() {}
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    // Shown and not yet activated: that activation belongs to the show.
-    bool FShowPending = false;
-};
-
 QColor dialogFrameColor();
 QColor buttonFaceColor();
 // Tahoma, 16 pixels high, regular (registers the font files first).

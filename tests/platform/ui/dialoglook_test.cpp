@@ -1,5 +1,6 @@
 // labels: gui
 #include "Application.h"
+#include "Dialog.h"
 #include "DialogLook.h"
 #include "Ink.h"
 #include "ModalScript.h"
