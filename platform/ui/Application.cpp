@@ -1,5 +1,8 @@
 #include "Application.h"
 
+#include "Keys.h"
+
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
@@ -87,6 +90,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
             lastActiveStorage() = activated;
     });
     try {
+        // The key preview of the receiver's window, once, where the key was sent.
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType() &&
+            TKeyPreview::dispatch(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(event)))
+            return true;
         return QApplication::notify(receiver, event);
     } catch (...) {
         handleCurrentException();
