@@ -2,7 +2,9 @@
 
 #include "Application.h"
 #include "Clock.h"
+#include "DialogLook.h"
 #include "Graphics.h"
+#include "Keys.h"
 #include "bon.h"
 #include "cfgDM.h"
 #include "cxEdits.h"
@@ -13,10 +15,8 @@
 #include "touchElement.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,8 +33,8 @@ QVBoxLayout* withMargins(QWidget* child) {
 
 TEditBonF::TEditBonF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Edit Bon"));
-    Panel1 = applyDialogLook(this, QSize(708, 704));
-    setFixedSize(708, 704);
+    Panel1 = applyDialogLook(this);
+    setDialogSize(708, 704);
 
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
@@ -60,14 +60,11 @@ TEditBonF::TEditBonF(QWidget* parent) : TDialog(parent) {
     renderFr->setFont(dialogFont());
     panelLayout->addWidget(renderFr, 1);
 
-    qApp->installEventFilter(this);
+    TKeyPreview::addKeyPress(this, [this](QChar ch) { FormKeyPress(ch); });
     FormCreate();
 }
 
-TEditBonF::~TEditBonF() {
-    if (qApp)
-        qApp->removeEventFilter(this);
-}
+TEditBonF::~TEditBonF() = default;
 
 void TEditBonF::buildHeader() {
     headerP = new QWidget(Panel3);
@@ -151,33 +148,6 @@ void TEditBonF::FormCreate() {
     renderFr->setContentMargins(6);
     // Fixed here: the "column.width" setting is the main board's.
     renderFr->setColumnWidth(200);
-}
-
-bool TEditBonF::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        FPreviewedKey = nullptr;
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-        return false;
-    auto* widget = static_cast<QWidget*>(watched);
-    if (widget->window() != this)
-        return false;
-    // A key press travels from the focused control up to the form: preview it once, where it starts.
-    if (widget == this) {
-        if (FPreviewedKey == event) {
-            FPreviewedKey = nullptr;
-            return false;
-        }
-    } else if (widget == QApplication::focusWidget()) {
-        FPreviewedKey = event;
-    } else {
-        return false;
-    }
-    const QChar ch = typedCharacter(static_cast<QKeyEvent*>(event));
-    if (!ch.isNull())
-        TApplication::guarded([&] { FormKeyPress(ch); });
-    return false;
 }
 
 void TEditBonF::FormKeyPress(QChar key) {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "DialogLook.h"
+#include "Dialog.h"
 
 #include <QString>
 
 class QAction;
-class QEvent;
 class QGridLayout;
 class QLabel;
 class TActionButton;
@@ -41,9 +40,6 @@ public:
     QAction* ActionCompleteAll = nullptr;
     QAction* ActionClose = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildHeader();
     void buildActions();
@@ -56,7 +52,4 @@ private:
 
     int FId = 0;
     int FseqNo = 0;
-    // The key press already previewed at the focused control, so that its way up to the form is not
-    // counted again.
-    const QEvent* FPreviewedKey = nullptr;
 };

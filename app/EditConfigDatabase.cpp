@@ -1,6 +1,7 @@
 #include "EditConfigDatabase.h"
 
 #include "Application.h"
+#include "DialogLook.h"
 #include "Exceptions.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -17,7 +18,8 @@ const char* const kHostHint = "Server name or IP";
 TEditConfigDatabaseF::TEditConfigDatabaseF(QWidget* parent) : TDialog(parent) {
     setObjectName(QStringLiteral("EditConfigDatabaseF"));
     setWindowTitle(QStringLiteral("Config Database"));
-    Panel1 = applyDialogLook(this, QSize(693, 159));
+    Panel1 = applyDialogLook(this);
+    setDialogSize(693, 159, false);
 
     Label1 = new QLabel(QStringLiteral("Host or IP"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -1,8 +1,10 @@
 #include "FindInvents.h"
 
 #include "Application.h"
+#include "DialogLook.h"
 #include "Exceptions.h"
 #include "Graphics.h"
+#include "Keys.h"
 #include "Strings.h"
 #include "cfgSettings.h"
 #include "cxEdits.h"
@@ -30,8 +32,8 @@ QString noInventsSelected() {
 
 TFindInventsF::TFindInventsF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Selected Inventories"));
-    Panel1 = applyDialogLook(this, QSize(611, 613));
-    setFixedSize(611, 613);
+    Panel1 = applyDialogLook(this);
+    setDialogSize(611, 613);
 
     auto* layout = new QVBoxLayout(Panel1);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DialogLook.h"
+#include "Dialog.h"
 
 #include <QString>
 

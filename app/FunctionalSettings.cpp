@@ -1,7 +1,9 @@
 #include "FunctionalSettings.h"
 
 #include "Application.h"
+#include "DialogLook.h"
 #include "Exceptions.h"
+#include "FormatSettings.h"
 #include "Strings.h"
 #include "cfgSettings.h"
 #include "idCheckList.h"
@@ -29,8 +31,8 @@ QString numberText(const TcxIntegerEdit* edit) {
 
 TFunctionalSettingsF::TFunctionalSettingsF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Functional Settings"));
-    Panel1 = applyDialogLook(this, QSize(784, 623));
-    setFixedSize(784, 623);
+    Panel1 = applyDialogLook(this);
+    setDialogSize(784, 623);
 
     auto* layout = new QVBoxLayout(Panel1);
     layout->setContentsMargins(8, 8, 8, 0);

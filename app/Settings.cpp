@@ -1,10 +1,12 @@
 #include "Settings.h"
 
 #include "Application.h"
+#include "DialogLook.h"
 #include "EditConfigDatabase.h"
 #include "Exceptions.h"
 #include "FindInvents.h"
 #include "FunctionalSettings.h"
+#include "Keys.h"
 #include "cfgSettings.h"
 #include "cxEdits.h"
 #include "getDatabase.h"
@@ -23,8 +25,8 @@ QList<QKeySequence> keys(Qt::Key primary, const char* secondary = nullptr) {
 
 TSettingsF::TSettingsF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Settings"));
-    Panel1 = applyDialogLook(this, QSize(417, 417));
-    setFixedSize(417, 417);
+    Panel1 = applyDialogLook(this);
+    setDialogSize(417, 417);
     buildActions();
     buildButtons();
     cancelBtn->setFocus();

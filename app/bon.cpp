@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "EditBon.h"
+#include "FormatSettings.h"
 #include "bonRows.h"
 #include "cfgSettings.h"
 #include "dateparsing.h"

@@ -1,6 +1,7 @@
 #include "cfgSettings.h"
 
 #include "Exceptions.h"
+#include "FormatSettings.h"
 #include "cfgDM.h"
 
 namespace cfg {

@@ -1,6 +1,7 @@
 #include "getDatabase.h"
 
 #include "Application.h"
+#include "DialogLook.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,8 +9,8 @@
 
 TgetDatabaseF::TgetDatabaseF(QWidget* parent) : TDialog(parent) {
     setWindowTitle(QStringLiteral("Enter Password"));
-    Panel1 = applyDialogLook(this, QSize(693, 159));
-    setFixedSize(693, 159);
+    Panel1 = applyDialogLook(this);
+    setDialogSize(693, 159);
 
     Label1 = new QLabel(QStringLiteral("Password"), Panel1);
     Label1->setGeometry(24, 16, 67, 19);

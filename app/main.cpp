@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DialogLook.h"
 #include "Graphics.h"
+#include "Keys.h"
 #include "Settings.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -20,7 +21,6 @@
 #include <QBoxLayout>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScopeGuard>
@@ -59,8 +59,6 @@ TmainF::TmainF(QWidget* parent) : QWidget(parent) {
 }
 
 TmainF::~TmainF() {
-    if (qApp)
-        qApp->removeEventFilter(this);
     TApplication::setExceptionHandler(nullptr);
 }
 
@@ -86,7 +84,7 @@ void TmainF::buildForm() {
     buildActions();
     buildViewButtons();
 
-    qApp->installEventFilter(this);
+    TKeyPreview::addKeyPress(this, [this](QChar ch) { FormKeyPress(ch); });
     refreshTimer->start();
 }
 
@@ -391,16 +389,6 @@ bool TmainF::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         TApplication::guarded([this] { msgLClick(); });
         return false;
-    }
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        // Key preview: seen once, at the widget that receives the key, before it handles it.
-        auto* w = static_cast<QWidget*>(watched);
-        QWidget* focus = QApplication::focusWidget();
-        if (w->window() == this && (w == focus || (focus == nullptr && w == this))) {
-            const QChar ch = typedCharacter(static_cast<QKeyEvent*>(event));
-            if (!ch.isNull())
-                TApplication::guarded([this, ch] { FormKeyPress(ch); });
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

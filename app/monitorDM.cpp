@@ -1,6 +1,7 @@
 #include "monitorDM.h"
 
 #include "FindInvents.h"
+#include "FormatSettings.h"
 #include "FunctionalSettings.h"
 #include "Sound.h"
 #include "bon.h"

@@ -1,6 +1,7 @@
 #include "selectDBAlias.h"
 
 #include "Application.h"
+#include "DialogLook.h"
 #include "Exceptions.h"
 #include "Strings.h"
 #include "cfgDM.h"
@@ -19,7 +20,8 @@
 TselectDBAliasF::TselectDBAliasF(QWidget* parent) : TDialog(parent) {
     setObjectName(QStringLiteral("selectDBAliasF"));
     setWindowTitle(QStringLiteral("Select Database"));
-    Panel1 = applyDialogLook(this, QSize(611, 613));
+    Panel1 = applyDialogLook(this);
+    setDialogSize(611, 613, false);
 
     Label1 = new QLabel(QStringLiteral("Select Database"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));

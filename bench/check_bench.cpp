@@ -5,6 +5,7 @@
 // the clock read once per check and three hash lookups per ticket.
 #include "BenchSupport.h"
 
+#include "FormatSettings.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
 #include "ifcobj.h"

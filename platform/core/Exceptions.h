@@ -52,9 +52,3 @@ public:
 [[noreturn]] void raiseInvalidInteger(const QString& text);
 // The platform's wording of a failed floating-point conversion: "'abc' is not a valid floating point value".
 [[noreturn]] void raiseInvalidFloat(const QString& text);
-// Strict 32-bit conversion: leading blanks, an optional sign and decimal digits (or "$" or "0x" and hex
-// digits), nothing after them; raises otherwise.
-qint32 StrToInt(const QString& text);
-qint64 StrToInt64(const QString& text);
-// True and the value when the text is a strict whole number in 32-bit range.
-bool TryStrToInt(const QString& text, qint32& value);

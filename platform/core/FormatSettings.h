@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QLocale>
 #include <QString>
+#include <QtGlobal>
 
 // The regional settings in force: read once from the locale at the first use; tests assign them.
 struct TFormatSettings {
@@ -24,6 +25,12 @@ struct TFormatSettings {
 
 TFormatSettings& FormatSettings();
 
+// Strict 32-bit conversion: leading blanks, an optional sign and decimal digits (or "$" or "0x" and hex
+// digits), nothing after them; raises otherwise.
+qint32 StrToInt(const QString& text);
+qint64 StrToInt64(const QString& text);
+// True and the value when the text is a strict whole number in 32-bit range.
+bool TryStrToInt(const QString& text, qint32& value);
 // The platform's general floating-point text: up to 15 significant digits, the decimal separator in force,
 // no thousands separator; scientific ("1E20", "1.5E-7") beyond 15 integer digits or below 0.0001.
 QString FloatToStr(double value);

@@ -1,6 +1,7 @@
 // Conversions of one database value between the types that callers ask for.
 #include "FIB.h"
 #include "FIBClient.h"
+#include "FormatSettings.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -1,6 +1,11 @@
 #include "Application.h"
 
+#include "Keys.h"
+
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStyleFactory>
 
@@ -23,6 +28,11 @@ sigset_t terminationSignals() {
 QString& titleStorage() {
     static QString title = QStringLiteral("Ordevo");
     return title;
+}
+
+QPointer<QWidget>& lastActiveStorage() {
+    static QPointer<QWidget> window;
+    return window;
 }
 
 TApplication::ExceptionHandler& handlerStorage() {
@@ -70,7 +80,20 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         if (w->isWindow() && topLevel && (event->type() == QEvent::Show || w->isModal()))
             QMetaObject::invokeMethod(this, &TApplication::giveKeyboardToTopWindow, Qt::QueuedConnection);
     }
+    // Recorded once the window's own handlers have seen its activation, so that they see the one before.
+    QPointer<QWidget> activated;
+    if (event->type() == QEvent::WindowActivate && receiver->isWidgetType() &&
+        static_cast<QWidget*>(receiver)->isWindow())
+        activated = static_cast<QWidget*>(receiver);
+    const auto recordActivation = qScopeGuard([&activated] {
+        if (activated)
+            lastActiveStorage() = activated;
+    });
     try {
+        // The key preview of the receiver's window, once, where the key was sent.
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType() &&
+            TKeyPreview::dispatch(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(event)))
+            return true;
         return QApplication::notify(receiver, event);
     } catch (...) {
         handleCurrentException();
@@ -91,6 +114,10 @@ void TApplication::giveKeyboardToTopWindow() {
     }
     if (next)
         next->activateWindow();
+}
+
+QWidget* TApplication::lastActiveWindow() {
+    return lastActiveStorage();
 }
 
 QString TApplication::title() {

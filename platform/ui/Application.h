@@ -10,7 +10,8 @@
 
 // The application object. Every exception that leaves an event handler is caught in notify and never
 // crosses the event loop: the silent abort passes without a word; any other goes to the hooked handler
-// when one is set (the main window's error bar), else to a message box.
+// when one is set (the main window's error bar), else to a message box. It also hands each key press to
+// the key preview of its window (TKeyPreview) before the widget it was sent to.
 class TApplication final : public QApplication {
     Q_OBJECT
 public:
@@ -30,6 +31,10 @@ public:
     // The application title ("Ordevo"): caption of the message boxes and of the main window.
     static QString title();
     static void setTitle(const QString& title);
+
+    // The window of the program that became active last; it stays while another program is active. While
+    // a window's activation is delivered, the one that was active before it.
+    static QWidget* lastActiveWindow();
 
     // The handler that receives every exception but the silent abort; an empty function unhooks it.
     static void setExceptionHandler(ExceptionHandler handler);

@@ -1,6 +1,5 @@
 #include "DialogLook.h"
 
-#include "Application.h"
 #include "Fonts.h"
 
 #include <QAction>
@@ -44,21 +43,6 @@ public:
     }
 };
 } // namespace
-
-void TDialog::reject() {
-    done(mrCancel);
-}
-
-void TDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    TApplication::guarded([this] { FormActivate(); });
-}
-
-void TDialog::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        TApplication::guarded([this] { FormActivate(); });
-}
 
 QColor dialogFrameColor() {
     return QColor(95, 88, 73);

@@ -14,26 +14,6 @@ class QWidget;
 // showing as a 2-pixel frame around a panel in the button-face colour that holds everything, Tahoma
 // 16 px, the classic style.
 
-// The modal results of the program's dialogs.
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3 };
-
-// The base of the program's dialogs. Closing the window, Esc and the cancel button end it with mrCancel;
-// FormActivate runs when it is shown and each time it becomes the active window, under
-// TApplication::guarded.
-class TDialog : public QDialog {
-    Q_OBJECT
-public:
-    using QDialog::QDialog;
-
-public slots:
-    void reject() override;
-
-protected:
-    virtual void FormActivate() {}
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-};
-
 QColor dialogFrameColor();
 QColor buttonFaceColor();
 // Tahoma, 16 pixels high, regular (registers the font files first).

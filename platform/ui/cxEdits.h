@@ -3,7 +3,6 @@
 #include "Variant.h"
 
 #include <QColor>
-#include <QKeySequence>
 #include <QLineEdit>
 #include <QList>
 #include <QObject>
@@ -14,7 +13,6 @@
 
 class QAction;
 class QFileDialog;
-class QKeyEvent;
 
 // A one-line edit for whole numbers that may also be empty (a currency edit without decimals, shown as
 // "0;-0"). The typed text becomes the value with postEditValue.
@@ -107,32 +105,4 @@ public:
     // Shows the dialog over parent; true and FileName set to the chosen file's full path when a file was
     // chosen.
     bool Execute(QWidget* parent);
-};
-
-// The one character a key press types, as a window's key preview passes it on; null for a key held with
-// Ctrl, Alt or Meta (a shortcut, not text) and for a key that types no single character.
-QChar typedCharacter(const QKeyEvent* event);
-
-// The actions of one window, in list order, with the keys they answer. A key pressed anywhere in the window
-// runs the first action of the list whose shortcut or secondary shortcut it matches, before the focused
-// control sees it; so two actions may share a key and the first one wins (Qt's own shortcut map would fire
-// neither).
-class TKeyActionList final : public QObject {
-    Q_OBJECT
-public:
-    explicit TKeyActionList(QWidget* window);
-    ~TKeyActionList() override;
-
-    // A new action owned by the list; shortcuts are the primary one followed by the secondary ones.
-    QAction* addAction(const QString& text, const QList<QKeySequence>& shortcuts);
-    const QList<QAction*>& actions() const { return FActions; }
-    // The first enabled action answering the key, or null.
-    QAction* actionForKey(const QKeySequence& key) const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QWidget* FWindow;
-    QList<QAction*> FActions;
 };

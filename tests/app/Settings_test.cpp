@@ -213,6 +213,51 @@ TEST_F(SettingsTest, EscCancelsAndCloseMonitorEndsWithoutPassword) {
     EXPECT_TRUE(FErrors.isEmpty());
 }
 
+// Enter, or the keypad's Enter, presses the focused button; the menu opens with the focus on Cancel.
+TEST_F(SettingsTest, EnterPressesTheFocusedButton) {
+    struct Case {
+        const char* button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool bexit;
+        bool prompted;
+    };
+    const Case cases[] = {
+        {"cancelBtn", Qt::Key_Return, Qt::NoModifier, false, false},
+        {"cancelBtn", Qt::Key_Enter, Qt::KeypadModifier, false, false},
+        {"cxButton5", Qt::Key_Return, Qt::NoModifier, true, false},
+        {"cxButton1", Qt::Key_Enter, Qt::KeypadModifier, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.key == Qt::Key_Enter ? " keypad Enter" : " Return"));
+        bool prompted = false;
+        ModalScript script;
+        script.thenDialog("TSettingsF", [c](QWidget* w) {
+            auto* menu = static_cast<TSettingsF*>(w);
+            EXPECT_EQ(QApplication::focusWidget(), menu->cancelBtn);
+            auto* button = menu->findChild<QWidget*>(QString::fromLatin1(c.button));
+            ASSERT_NE(button, nullptr);
+            button->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), button);
+            QTest::keyClick(button, c.key, c.modifiers);
+        });
+        if (c.prompted)
+            script
+                .thenDialog("TgetDatabaseF",
+                            [&prompted](QWidget* w) {
+                                prompted = true;
+                                QTest::keyClick(w, Qt::Key_Escape);
+                            })
+                .thenDialog("TSettingsF", key(Qt::Key_Escape));
+        bool bexit = !c.bexit;
+        TSettingsF::execute(bexit);
+        EXPECT_EQ(bexit, c.bexit);
+        EXPECT_EQ(prompted, c.prompted);
+        EXPECT_EQ(script.stepsLeft(), 0) << script.pending().join(u',').toStdString();
+        EXPECT_TRUE(script.failures.isEmpty()) << script.failures.join(u';').toStdString();
+    }
+}
+
 TEST_F(SettingsTest, ButtonsShowTheirActions) {
     ModalScript script;
     script.thenDialog("TSettingsF", [](QWidget* w) {

@@ -9,6 +9,7 @@
 #include "cxTreeList.h"
 #include "selectDBAlias.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -111,6 +112,64 @@ TEST_F(SelectDBAliasTest, ArrowKeysAndButtonsMoveTheFocusAndStopAtTheEnds) {
     EXPECT_EQ(TselectDBAliasF::getConnectionAlias(), QStringLiteral("b"));
     EXPECT_EQ(trail, (QStringList{"a", "a", "b", "c", "c", "b"}));
     EXPECT_EQ(TselectDBAliasF::getConnectionString(), QStringLiteral("db-of-b"));
+}
+
+TEST_F(SelectDBAliasTest, EnterPressesTheFocusedButtonAndOtherwiseOk) {
+    aliases({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    QStringList trail;
+    bool stayedOpen = false;
+    script.thenDialog("TselectDBAliasF", [&](QWidget* w) {
+        TselectDBAliasF* f = form(w);
+        f->cxButton2->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), f->cxButton2);
+        QTest::keyClick(f->cxButton2, Qt::Key_Return);
+        trail << focused(f);
+        f->cxButton2->setFocus();
+        QTest::keyClick(f->cxButton2, Qt::Key_Enter, Qt::KeypadModifier);
+        trail << focused(f);
+        stayedOpen = w->isVisible();
+        f->cancelBtn->setFocus();
+        QTest::keyClick(f->cancelBtn, Qt::Key_Enter, Qt::KeypadModifier);
+    });
+    TselectDBAliasF::execute();
+    EXPECT_EQ(trail, (QStringList{"b", "c"}));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(alias(), QString()); // cancelled
+
+    // The focus on no button: the default button takes Enter.
+    script.thenDialog("TselectDBAliasF", [&](QWidget* w) {
+        TselectDBAliasF* f = form(w);
+        f->cxButton2->click();
+        ASSERT_EQ(QApplication::focusWidget(), f->dataG);
+        QTest::keyClick(f->dataG, Qt::Key_Enter, Qt::KeypadModifier);
+    });
+    TselectDBAliasF::execute();
+    EXPECT_EQ(alias(), QStringLiteral("b"));
+    EXPECT_EQ(script.stepsLeft(), 0);
+}
+
+TEST_F(SelectDBAliasTest, AMovedRowStaysWhenTheProgramComesBackAndGoesBackFromAnotherOwnWindow) {
+    aliases({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    cfg::alias.setText(QStringLiteral("a"));
+    QStringList trail;
+    script.thenDialog("TselectDBAliasF", [&](QWidget* w) {
+        TselectDBAliasF* f = form(w);
+        QTest::keyClick(f->dataG, Qt::Key_Down);
+        trail << focused(f);
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
+        trail << focused(f);
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
+        trail << focused(f);
+        ModalScript::closeModal(w);
+    });
+    TselectDBAliasF::execute();
+    EXPECT_EQ(trail, (QStringList{"b", "b", "a"}));
 }
 
 TEST_F(SelectDBAliasTest, ADoubleClickChoosesTheRowAndCloses) {

@@ -1,5 +1,6 @@
 // labels: gui
 #include "Application.h"
+#include "Dialog.h"
 #include "DialogLook.h"
 #include "Ink.h"
 #include "ModalScript.h"
@@ -12,7 +13,9 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -141,6 +144,65 @@ TEST(DialogLookTest, AProgramDialogEndsWithCancelAndItsActivationHookRunsUnderTh
         EXPECT_EQ(received.value(0), QStringLiteral("activation failed")) << byButton;
     }
     TApplication::setExceptionHandler(nullptr);
+}
+
+// The activation hook belongs to the program's own windows: it runs when the dialog is shown and when it is
+// activated from another window of the program, not when the program comes back from another program.
+TEST(DialogLookTest, TheActivationHookRunsForActivationsFromTheProgramsOwnWindows) {
+    struct CountingDialog final : TDialog {
+        int activations = 0;
+        void FormActivate() override { ++activations; }
+    } dialog;
+    applyDialogLook(&dialog, QSize(200, 100));
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(dialog.activations, 1); // shown and activated: once
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int activations;
+    };
+    const std::vector<Step> steps = {
+        {"the program inactive and active again",
+         [&] {
+             QApplication::setActiveWindow(nullptr);
+             QApplication::setActiveWindow(&dialog);
+         },
+         1},
+        {"from another window of the program",
+         [&] {
+             QApplication::setActiveWindow(&other);
+             QApplication::setActiveWindow(&dialog);
+         },
+         2},
+        {"the other window, the program inactive, then the dialog",
+         [&] {
+             QApplication::setActiveWindow(&other);
+             QApplication::setActiveWindow(nullptr);
+             QApplication::setActiveWindow(&dialog);
+         },
+         3},
+        {"the dialog, the program inactive, the dialog again",
+         [&] {
+             QApplication::setActiveWindow(nullptr);
+             QApplication::setActiveWindow(&dialog);
+         },
+         3},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog.isActiveWindow());
+        EXPECT_EQ(dialog.activations, s.activations);
+    }
 }
 
 } // namespace
