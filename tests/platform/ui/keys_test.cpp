@@ -58,7 +58,8 @@ TEST(KeyPreviewTest, AKeyIsPreviewedOnceWhereItWasSentAndBeforeTheWidget) {
                  QApplication::sendEvent(&w.window, &repeated);
          },
          "999"},
-        {"held with Ctrl: no character", [&] { QTest::keyClick(w.edit, Qt::Key_4, Qt::ControlModifier); }, ""},
+        {"held with Ctrl: no character", [&] { QTest::keyClick(w.edit, Qt::Key_4, Qt::ControlModifier); },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
