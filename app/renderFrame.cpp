@@ -368,12 +368,11 @@ void TrenderContentP::mousePressEvent(QMouseEvent* event) {
         return;
     }
     FPressed.reset();
-    FHasPressed = false;
+    FPressedId.reset();
     TApplication::guarded([this, event] {
         if (TTouchElement* card = FBoard->cardAt(event->position().toPoint())) {
             FPressedId = card->touchElement()->getId();
             FPressed = card->touchElement();
-            FHasPressed = true;
         }
     });
 }
@@ -386,7 +385,7 @@ void TrenderContentP::mouseReleaseEvent(QMouseEvent* event) {
     TApplication::guarded([this, event] {
         TTouchElement* card = pressedCardAt(event->position().toPoint());
         FPressed.reset();
-        FHasPressed = false;
+        FPressedId.reset();
         if (card)
             card->click();
     });
@@ -400,7 +399,7 @@ void TrenderContentP::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 TTouchElement* TrenderContentP::pressedCardAt(const QPoint& pos) const {
-    if (!FHasPressed)
+    if (!FPressedId)
         return nullptr;
     TTouchElement* card = FBoard->cardAt(pos);
     if (!card)
@@ -414,7 +413,7 @@ TTouchElement* TrenderContentP::pressedCardAt(const QPoint& pos) const {
                 return nullptr;
     }
     // A reload replaced the pressed card: the same ticket or line has the same id.
-    return card->touchElement()->getId() == FPressedId ? card : nullptr;
+    return card->touchElement()->getId() == *FPressedId ? card : nullptr;
 }
 
 void TrenderContentP::mouseMoveEvent(QMouseEvent* event) {

@@ -142,11 +142,11 @@ private:
     TTouchElement* pressedCardAt(const QPoint& pos) const;
 
     TrenderFr* FBoard;
-    // The card the left button went down on. Pieces and cards may be replaced before the release: the
-    // card interface is not held, and a card of another reload counts as the same by its id.
+    // The card the left button went down on (its id: none without a press). Pieces and cards may be
+    // replaced before the release: the card interface is not held, and a card of another reload counts as
+    // the same by its id.
     std::weak_ptr<ITouchElement> FPressed;
-    int FPressedId = 0;
-    bool FHasPressed = false;
+    std::optional<int> FPressedId;
 };
 
 // The ticket board: cards laid out top-down in columns above a navigation bar.

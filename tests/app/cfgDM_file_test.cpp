@@ -1,6 +1,7 @@
 // labels: util
 // How the settings file is written: owner-only from the start, replaced whole, written in place only when
 // its folder allows nothing else. No database is needed.
+#include "ChildProcess.h"
 #include "SettingsStoreTest.h"
 #include "SmallDisk.h"
 #include "cfgDM.h"
@@ -11,17 +12,12 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
-#include <chrono>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -179,8 +175,7 @@ TEST_F(CfgFileTest, ASaveOnAFullDiskRaisesAndLeavesThePreviousFileAsItWas) {
 // The save runs in a child process that cannot write the folder: as root it becomes the unprivileged user
 // "nobody" (65534), who owns the file but not the right to create anything beside it.
 TEST_F(CfgFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
-    constexpr uid_t kNobody = 65534;
-    constexpr int kSkip = 77;
+    using ChildProcess::kNobody;
     writeFile("alias=main\r\n");
     const QByteArray folder = QFile::encodeName(dir.path());
     const QByteArray file = QFile::encodeName(path);
@@ -192,36 +187,21 @@ TEST_F(CfgFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
     ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
     const ino_t before = inode();
 
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(kSkip);
-        if (::access(folder.constData(), W_OK) == 0)
-            ::_exit(kSkip);
+    const ChildProcess::Outcome child = ChildProcess::run([&]() -> QByteArray {
+        if ((root && !ChildProcess::becomeNobody()) || ::access(folder.constData(), W_OK) == 0)
+            return "skip";
         try {
             TcfgDMF::setCfgValue(QStringLiteral("config"), QStringLiteral("srv"));
         } catch (...) {
-            ::_exit(1);
+            return "raised";
         }
-        ::_exit(0);
-    }
-    int status = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            status = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return "saved";
+    });
     ::chmod(folder.constData(), 0700);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kSkip)
+    if (child.result == "skip")
         GTEST_SKIP() << "no user here to whom the folder is read-only";
-    ASSERT_TRUE(WIFEXITED(status)) << "the saving process did not end";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save raised";
+    ASSERT_TRUE(child.answered) << "the saving process did not end";
+    EXPECT_EQ(child.result, QByteArray("saved")) << "the save raised";
     EXPECT_EQ(readFile(), QByteArray("alias=main\r\nconfig=srv\r\n"));
     EXPECT_EQ(inode(), before);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("Ordevo.properties")});
@@ -229,7 +209,7 @@ TEST_F(CfgFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
 
 // The same in-place write when the disk fills: the file grows beyond the room it had.
 TEST_F(CfgFileTest, AShortWriteInPlaceRaises) {
-    constexpr uid_t kNobody = 65534;
+    using ChildProcess::kNobody;
     const QByteArray folder = QFile::encodeName(dir.path());
     const QByteArray file = QFile::encodeName(path);
     const FullDiskSave s = saveOnFullDisk(
@@ -237,8 +217,7 @@ TEST_F(CfgFileTest, AShortWriteInPlaceRaises) {
         [&] {
             if (::chown(folder.constData(), kNobody, kNobody) != 0 ||
                 ::chown(file.constData(), kNobody, kNobody) != 0 || ::chmod(folder.constData(), 0555) != 0 ||
-                ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 ||
-                ::access(folder.constData(), W_OK) == 0)
+                !ChildProcess::becomeNobody() || ::access(folder.constData(), W_OK) == 0)
                 return QStringLiteral("skip");
             return setAndCatch(QStringLiteral("selected_invents"), QString(6000, u'7')); // two pages
         });
