@@ -276,7 +276,9 @@ void TmainF::FormCreate() {
         // The error bar comes first, so that a failing first load is shown and logged there too.
         TApplication::setExceptionHandler([this](const Exception& e) { handleException(this, e); });
         setWindowTitle(TApplication::title());
-        renderFr->setColumnWidth(cfg::columnWidth.value());
+        // A width below 1 leaves no room for any column.
+        const int columnWidth = cfg::columnWidth.value();
+        renderFr->setColumnWidth(columnWidth >= 1 ? columnWidth : cfg::columnWidth.defaultValue());
         updateActions();
         reloadBons();
         updateInventsLabel();
@@ -417,6 +419,9 @@ void TmainF::handleException(QObject* /*sender*/, const Exception& e) {
     msgP->show();
     if (layout())
         layout()->activate();
+    // Stopped before the waiting events run: the tick of an earlier error may be due among them (after a
+    // connect that blocked for its bound) and would hide this one.
+    msgTimer->stop();
     QCoreApplication::processEvents();
     try {
         writeLog(e.message());
@@ -424,7 +429,6 @@ void TmainF::handleException(QObject* /*sender*/, const Exception& e) {
         // The bar is all that is left to tell of it.
         msgL->setText(msgL->text() + QStringLiteral("\r\n") + logError.message());
     }
-    msgTimer->stop();
     msgTimer->start();
 }
 

@@ -396,12 +396,15 @@ void TmonitorDMF::checkNewBons(const IInterfaceList& bons) {
             const int id = bon->getId();
             const bool warning = bon->isWarning();
             const bool critical = bon->isWarningCritical();
+            // A complete ticket (the history view lists them) needs nothing from the kitchen: it is recorded
+            // but never sounds.
+            const bool alarm = compare && !bon->isComplete();
             // insert() tells whether the id is new to the set: the test and the record in one step.
-            if (m.FLastBonIds.insert(id).second && compare)
+            if (m.FLastBonIds.insert(id).second && alarm)
                 newBon = true;
-            if (warning && m.FLastBonIdsWarnings.insert(id).second && compare)
+            if (warning && m.FLastBonIdsWarnings.insert(id).second && alarm)
                 newWarning = true;
-            if (critical && m.FLastBonIdsWarningsCritical.insert(id).second && compare)
+            if (critical && m.FLastBonIdsWarningsCritical.insert(id).second && alarm)
                 newWarningCritical = true;
         }
     }

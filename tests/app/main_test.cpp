@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -482,7 +483,8 @@ TEST_F(MainWindowTest, ColumnWidthFromTheSettings) {
         const char* value;
         int width;
     };
-    for (const Case c : {Case{nullptr, 150}, Case{"abc", 150}, Case{"1.5", 150}, Case{"220", 220}}) {
+    for (const Case c : {Case{nullptr, 150}, Case{"abc", 150}, Case{"1.5", 150}, Case{"0", 150},
+                         Case{"-5", 150}, Case{"220", 220}}) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
         FWin.reset();
         FMonitor.reset();
@@ -685,6 +687,30 @@ TEST_F(MainWindowTest, ErrorBarTimesOutAndHidesOnClick) {
         EXPECT_TRUE(w->msgL->text().startsWith(QStringLiteral("unlogged\r\n05/03/2024 14:05:09\r\n")))
             << w->msgL->text().toStdString();
         EXPECT_TRUE(w->msgL->text().contains(QLatin1String(c.says) + c.log)) << w->msgL->text().toStdString();
+    }
+}
+
+// While the server is away the errors come as far apart as the bar lasts (a reload's wait plus the connect
+// bound, with nothing dispatched meanwhile), so the earlier error's tick is already due when the next one
+// is handled: it must not hide the new error.
+TEST_F(MainWindowTest, AnEarlierErrorsDueTickNeverHidesANewError) {
+    TmainF* w = openWindow();
+    w->refreshTimer->stop();
+    w->renderFr->refreshTimer->stop();
+    w->msgTimer->setInterval(30);
+    for (const bool clicked : {false, true}) {
+        SCOPED_TRACE(clicked ? "the bar was clicked away" : "the bar was up");
+        w->handleException(w, Exception(QStringLiteral("first")));
+        if (clicked)
+            QTest::mouseClick(w->msgL, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QThread::msleep(100);
+        w->handleException(w, Exception(QStringLiteral("second")));
+        EXPECT_TRUE(w->msgP->isVisibleTo(w));
+        EXPECT_TRUE(w->msgL->text().startsWith(QStringLiteral("second\r\n")));
+        EXPECT_TRUE(w->msgTimer->isActive());
+        // Its own tick still hides it.
+        EXPECT_TRUE(QTest::qWaitFor([w] { return !w->msgP->isVisibleTo(w); }, 5000));
+        EXPECT_FALSE(w->msgTimer->isActive());
     }
 }
 

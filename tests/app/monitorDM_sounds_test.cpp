@@ -146,3 +146,28 @@ TEST_F(NewBons, aWarningSettingThatIsNoNumberFailsTheCheck) {
     EXPECT_EQ(errorOf([&] { TmonitorDMF::checkNewBons(list); }), "'ten' is not a valid integer value");
     EXPECT_EQ(sounds.take(), QStringList());
 }
+
+// The history view lists complete tickets too: they are recorded, but a kitchen has nothing to do for them.
+TEST_F(NewBons, completeTicketsInTheHistoryViewNeverSound) {
+    const auto historyCheck = [this] {
+        TmonitorDMF::checkNewBons(TmonitorDMF::getBons(true, true, bsTime));
+        return sounds.take();
+    };
+    ticket(1);
+    pos->complete(lines[ticket(68)]); // finished long ago, never listed by the monitor view
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+    EXPECT_EQ(historyCheck(), QStringList()) << "History opened after the start";
+
+    // Completed before its warning time, then shown by the history view past both times.
+    const int early = ticket(0);
+    EXPECT_EQ(reloadAndCheck(), QStringList({"new.wav"}));
+    pos->complete(lines[early]);
+    advanceTo(61);
+    EXPECT_EQ(historyCheck(), QStringList({"warn.wav", "crit.wav"})) << "the open 1-minute ticket";
+    advanceTo(120);
+    EXPECT_EQ(historyCheck(), QStringList());
+
+    // It was recorded all the same: reopened, it is neither new nor a first warning.
+    pos->complete(lines[early], false);
+    EXPECT_EQ(reloadAndCheck(), QStringList());
+}
