@@ -18,6 +18,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -164,9 +165,9 @@ int main(int argc, char** argv) {
         std::printf("Starting the demo database server...\n");
         TestServer& server = TestServer::instance();
         const QString dsn = server.createPosDatabase(QStringLiteral("demo"));
-        PosBuilder b(dsn);
-        const Menu menu = makeMenu(b);
-        seed(b, menu);
+        auto feeder = std::make_unique<PosBuilder>(dsn);
+        const Menu menu = makeMenu(*feeder);
+        seed(*feeder, menu);
         server.resetConfig();
         ConfigBuilder cfg;
         cfg.database(QStringLiteral("demo"), dsn);
@@ -200,16 +201,24 @@ int main(int argc, char** argv) {
         QObject::connect(&ordevo, &QProcess::errorOccurred, &app,
                          [&app](QProcess::ProcessError) { app.exit(1); });
 
-        // A new ticket every 40 seconds keeps the board alive.
+        // A new ticket every 40 seconds keeps the board alive. A failed one is tried once more on a new
+        // connection, as the one held may be gone with a restarted server.
         int n = 100;
         QTimer arrivals;
         QObject::connect(&arrivals, &QTimer::timeout, &app, [&] {
-            try {
-                const int invent = n % 3 == 2 ? menu.bar : n % 2 == 0 ? menu.grill : menu.cold;
-                fillTicket(b, menu, ticketAt(b, menu, n, invent, 0), invent, n, false);
-                ++n;
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "demo: %s\n", e.what());
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                try {
+                    if (!feeder)
+                        feeder = std::make_unique<PosBuilder>(dsn);
+                    const int invent = n % 3 == 2 ? menu.bar : n % 2 == 0 ? menu.grill : menu.cold;
+                    fillTicket(*feeder, menu, ticketAt(*feeder, menu, n, invent, 0), invent, n, false);
+                    ++n;
+                    return;
+                } catch (const std::exception& e) {
+                    feeder.reset();
+                    if (attempt > 0)
+                        std::fprintf(stderr, "demo: %s\n", e.what());
+                }
             }
         });
         arrivals.start(40000);

@@ -23,7 +23,11 @@ PosBuilder::PosBuilder(const QString& connectionString)
 
 PosBuilder::~PosBuilder() {
     FStatements.reset();
-    FTr->Rollback();
+    // A connection that is gone (its server restarted) has nothing left to roll back.
+    try {
+        FTr->Rollback();
+    } catch (const std::exception&) {
+    }
     FDb->Close();
 }
 
