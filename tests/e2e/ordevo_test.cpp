@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -263,6 +264,31 @@ TEST_F(OrdevoE2E, AServerThatStopsAnsweringNeverFreezesTheDisplay) {
     // The open ticket is back on the next reload, without a restart.
     EXPECT_GE(secondsUntil([&] { return cards() == 1 && !errorBarShown(); }, kBoundS), 0);
     EXPECT_TRUE(ordevo->running());
+}
+
+// While the server is silent the errors come about as far apart as the bar lasts; the kitchen must see the
+// error all the time the board is empty.
+TEST_F(OrdevoE2E, TheErrorBarStaysUpWhileTheServerIsAway) {
+    ticket(5, 1);
+    startAndWaitForMainWindow();
+    ASSERT_EQ(cardsWhen(1), 1);
+    TestServer& server = TestServer::instance();
+    QElapsedTimer outage;
+    outage.start();
+    server.pause();
+    ASSERT_GE(secondsUntilAnError(), 0) << "no error while the server is away";
+    QStringList hidden;
+    while (outage.elapsed() < 45000) {
+        if (!errorBarShown())
+            hidden << QString::number(outage.elapsed() / 1000.0, 'f', 1);
+        QThread::msleep(1000);
+    }
+    const int errors = logErrors();
+    server.resume();
+    EXPECT_TRUE(hidden.isEmpty()) << "the bar was hidden at " << qPrintable(hidden.join(u' ')) << " s";
+    EXPECT_GE(errors, 3);
+    // Once the server answers, the ticket comes back and the bar goes.
+    EXPECT_GE(secondsUntil([&] { return cards() == 1 && !errorBarShown(); }, kBoundS + 10), 0);
 }
 
 TEST_F(OrdevoE2E, AConfigurationServerThatNeverAnswersIsReportedAndTheDialogStillAnswers) {
