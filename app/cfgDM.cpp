@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStringConverter>
@@ -113,30 +114,33 @@ void TcfgDMF::saveLocalValues() {
         if (created)
             placeholder.setPermissions(kOwnerOnly); // whatever the umask took away
     }
-    // Written aside and moved over the old file, so a failed write leaves the previous file whole. In a
-    // folder where nothing can be created a writable file is written in place.
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
     const auto fail = [&](const char* what, const QString& reason) {
         if (created)
             QFile::remove(fileName);
         throw EFileError(
             QStringLiteral("Cannot %1 file \"%2\". %3").arg(QLatin1String(what), fileName, reason));
     };
-    if (!file.open(QIODevice::WriteOnly))
-        fail("create", file.errorString());
-    // Every byte is known to be on the disk before the old file is replaced: a buffered write that fails at
-    // its flush does not stop the commit from putting a short file in its place.
+    // Written aside and moved over the old file, so a failed write leaves the previous file whole. Every
+    // byte is known to be on the disk before the old file is replaced: a buffered write that fails at its
+    // flush does not stop the commit from putting a short file in its place.
+    QSaveFile file(fileName);
     QString reason;
-    if (!TvdkFileUtils::writeFully(file, bytes, reason)) {
-        // The commit discards what was written aside; left to the destructor, a file written in place would
-        // be deleted.
-        file.cancelWriting();
-        file.commit();
-        fail("write", reason);
+    if (file.open(QIODevice::WriteOnly)) {
+        if (!TvdkFileUtils::writeFully(file, bytes, reason))
+            fail("write", reason); // what was written aside goes with the file object
+        if (!file.commit())
+            fail("write", file.errorString());
+        return;
     }
-    if (!file.commit())
-        fail("write", file.errorString());
+    // In a folder where nothing can be created a writable file is written in place; a failed write puts
+    // the old bytes back.
+    if (!QFileInfo(fileName).isWritable())
+        fail("create", file.errorString());
+    QFile inPlace(fileName);
+    if (!inPlace.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+        fail("create", inPlace.errorString());
+    if (!TvdkFileUtils::overwriteFully(inPlace, bytes, reason))
+        fail("write", reason);
 }
 
 QString TcfgDMF::getCfgValue(const QString& key) {

@@ -110,6 +110,30 @@ QString safeNamePart(QString part) {
         QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(name), reason));
 }
 
+// The system's error tells why: after a short write the device itself knows none.
+bool failed(const QFileDevice& file, int error, QString& reason) {
+    reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
+    return false;
+}
+
+// A file that cannot be synced (a device) has nothing more to tell.
+bool synced(QFileDevice& file, QString& reason) {
+    if (::fsync(file.handle()) != 0 && errno != EINVAL)
+        return failed(file, errno, reason);
+    return true;
+}
+
+// The file holds content alone, from its start, on the disk.
+bool replaceContent(QFileDevice& file, const QByteArray& content, QString& reason) {
+    if (!file.seek(0))
+        return failed(file, 0, reason);
+    if (!TvdkFileUtils::writeFully(file, content, reason))
+        return false;
+    if (!file.resize(content.size()))
+        return failed(file, 0, reason);
+    return synced(file, reason);
+}
+
 constexpr QIODevice::OpenMode kNewFile = QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered;
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr int kCreateAttempts = 1000;
@@ -188,18 +212,24 @@ QString TvdkFileUtils::getTempPath() {
 }
 
 bool TvdkFileUtils::writeFully(QFileDevice& file, const QByteArray& bytes, QString& reason) {
-    // The system's error tells why: after a short write the device itself knows none.
-    const auto failed = [&](int error) {
-        reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
-        return false;
-    };
     errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush())
-        return failed(errno);
-    // A file that cannot be synced (a device) has nothing more to tell.
-    if (::fsync(file.handle()) != 0 && errno != EINVAL)
-        return failed(errno);
-    return true;
+        return failed(file, errno, reason);
+    return synced(file, reason);
+}
+
+bool TvdkFileUtils::overwriteFully(QFileDevice& file, const QByteArray& bytes, QString& reason) {
+    if (!file.seek(0))
+        return failed(file, 0, reason);
+    const QByteArray old = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failed(file, 0, reason);
+    if (replaceContent(file, bytes, reason))
+        return true;
+    // The reason is that of the failed write; putting the old bytes back needs no room they did not have.
+    QString ignored;
+    replaceContent(file, old, ignored);
+    return false;
 }
 
 ITempFileNamePtr TvdkFileUtils::getTempFileName(const QString& ident, const QString& suffix) {

@@ -61,6 +61,10 @@ public:
     // Writes all of bytes to an open file and makes sure they reached it: out of the write buffer and synced,
     // as a full disk may tell only then. False with the reason when any byte is missing.
     static bool writeFully(QFileDevice& file, const QByteArray& bytes, QString& reason);
+    // Replaces the whole content of a file open for reading and writing by bytes, in place, synced. When any
+    // byte is missing the old content is put back (it fits the room it had) and false returned with the
+    // reason.
+    static bool overwriteFully(QFileDevice& file, const QByteArray& bytes, QString& reason);
 
     // A new empty file in the temporary folder, named from the first three characters of ident, a unique
     // hexadecimal number, ".tmp" and suffix. Raises EFileError when none can be made.

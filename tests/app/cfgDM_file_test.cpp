@@ -77,19 +77,52 @@ protected:
         return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     }
 
-    // A save on a small full disk over the folder: `prepare` runs first, then the disk is filled and `save`
-    // runs. Its outcome: the error raised and the folder's files with their bytes, the filler left out.
+    // The message of what setCfgValue raised; empty when nothing was.
+    static QString setAndCatch(const QString& key, const QString& value) {
+        try {
+            TcfgDMF::setCfgValue(key, value);
+            return QString();
+        } catch (const Exception& e) {
+            return e.message();
+        }
+    }
+    // Takes from this process (a child) the right to create anything in the folder but leaves it the file: as
+    // root it hands both to the unprivileged user "nobody" (65534) and becomes that user. False where the
+    // folder stays writable. The parent gives the folder its mode back.
+    bool loseTheFolder() const {
+        using ChildProcess::kNobody;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QByteArray file = QFile::encodeName(path);
+        const bool root = ::geteuid() == 0;
+        if (root && (::chown(folder.constData(), kNobody, kNobody) != 0 ||
+                     ::chown(file.constData(), kNobody, kNobody) != 0))
+            return false;
+        if (::chmod(folder.constData(), 0555) != 0 || (root && !ChildProcess::becomeNobody()))
+            return false;
+        return ::access(folder.constData(), W_OK) != 0;
+    }
+    void regainTheFolder() const { ::chmod(QFile::encodeName(dir.path()).constData(), 0700); }
+};
+
+// A save on a disk that fills, made each way: a tmpfs where mounting is allowed, a limit on file sizes
+// always.
+class CfgFullDiskTest : public CfgFileTest, public ::testing::WithParamInterface<SmallDisk::Way> {
+protected:
+    // `prepare` runs on an empty folder, then the disk fills and `save` runs. Its outcome: the error raised
+    // and the folder's files with their bytes, the filler left out.
     struct FullDiskSave {
         QString skipped;
         QString error;
         QMap<QString, QByteArray> files;
     };
     FullDiskSave saveOnFullDisk(const std::function<void()>& prepare, const std::function<QString()>& save) {
-        const SmallDisk::Outcome outcome = SmallDisk::run(dir.path(), 16384, [&] {
+        for (const QString& name : entries())
+            QFile::remove(dir.filePath(name));
+        const SmallDisk::Outcome outcome = SmallDisk::run(GetParam(), dir.path(), [&] {
             QByteArray result;
             QDataStream out(&result, QIODevice::WriteOnly);
             prepare();
-            if (!SmallDisk::fill(dir.path()))
+            if (!SmallDisk::fill(GetParam(), dir.path()))
                 return result;
             QString error = save();
             QMap<QString, QByteArray> files;
@@ -101,6 +134,7 @@ protected:
             out << error << files;
             return result;
         });
+        regainTheFolder();
         FullDiskSave result{outcome.skipped, {}, {}};
         if (!outcome.skipped.isEmpty() || !outcome.answered) {
             if (result.skipped.isEmpty())
@@ -113,14 +147,8 @@ protected:
             ADD_FAILURE() << "the disk could not be filled";
         return result;
     }
-    // The message of what setCfgValue raised; empty when nothing was.
-    static QString setAndCatch(const QString& key, const QString& value) {
-        try {
-            TcfgDMF::setCfgValue(key, value);
-            return QString();
-        } catch (const Exception& e) {
-            return e.message();
-        }
+    QString fullDiskError() const {
+        return QStringLiteral("Cannot write file \"%1\". %2").arg(path, GetParam().fullReason());
     }
 };
 
@@ -151,7 +179,33 @@ TEST_F(CfgFileTest, AnExistingFileIsReplacedWholeAndKeepsItsPermissions) {
     EXPECT_EQ(entries(), QStringList{QStringLiteral("Ordevo.properties")});
 }
 
-TEST_F(CfgFileTest, ASaveOnAFullDiskRaisesAndLeavesThePreviousFileAsItWas) {
+// The saves run in a child process to which the folder is read-only but the file is writable: one makes the
+// file longer, one shorter.
+TEST_F(CfgFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    writeFile("alias=main\r\n");
+    const ino_t before = inode();
+    const ChildProcess::Outcome child = ChildProcess::run([&]() -> QByteArray {
+        if (!loseTheFolder())
+            return "skip";
+        const QString grown = setAndCatch(QStringLiteral("config"), QStringLiteral("srv"));
+        const QByteArray longer = readFile();
+        const QString shrunk = setAndCatch(QStringLiteral("alias"), QString());
+        return grown.isEmpty() && shrunk.isEmpty() ? longer : "raised: " + (grown + shrunk).toUtf8();
+    });
+    regainTheFolder();
+    if (child.result == "skip")
+        GTEST_SKIP() << "no user here to whom the folder is read-only";
+    ASSERT_TRUE(child.answered) << "the saving process did not end";
+    EXPECT_EQ(child.result, QByteArray("alias=main\r\nconfig=srv\r\n"));
+    EXPECT_EQ(readFile(), QByteArray("config=srv\r\n"));
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Ordevo.properties")});
+}
+
+// Two pages: more than a full disk lets any file take.
+const QString kLongValue(6000, u'7');
+
+TEST_P(CfgFullDiskTest, ASaveRaisesAndLeavesThePreviousFileAsItWas) {
     const QByteArray previous = "alias=main\r\nconfig=srv\r\n";
     for (const bool existing : {true, false}) {
         SCOPED_TRACE(existing ? "an existing file" : "no file yet");
@@ -160,11 +214,10 @@ TEST_F(CfgFileTest, ASaveOnAFullDiskRaisesAndLeavesThePreviousFileAsItWas) {
                 if (existing)
                     writeFile(previous);
             },
-            [] { return setAndCatch(QStringLiteral("settings.password"), QStringLiteral("secret")); });
+            [] { return setAndCatch(QStringLiteral("selected_invents"), kLongValue); });
         if (!s.skipped.isEmpty())
             GTEST_SKIP() << s.skipped.toStdString();
-        EXPECT_EQ(s.error, QStringLiteral("Cannot write file \"%1\". No space left on device").arg(path))
-            << s.error.toStdString();
+        EXPECT_EQ(s.error, fullDiskError()) << s.error.toStdString();
         QMap<QString, QByteArray> expected;
         if (existing)
             expected[QStringLiteral("Ordevo.properties")] = previous;
@@ -172,62 +225,25 @@ TEST_F(CfgFileTest, ASaveOnAFullDiskRaisesAndLeavesThePreviousFileAsItWas) {
     }
 }
 
-// The save runs in a child process that cannot write the folder: as root it becomes the unprivileged user
-// "nobody" (65534), who owns the file but not the right to create anything beside it.
-TEST_F(CfgFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
-    using ChildProcess::kNobody;
-    writeFile("alias=main\r\n");
-    const QByteArray folder = QFile::encodeName(dir.path());
-    const QByteArray file = QFile::encodeName(path);
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::chown(folder.constData(), kNobody, kNobody), 0);
-        ASSERT_EQ(::chown(file.constData(), kNobody, kNobody), 0);
-    }
-    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
-    const ino_t before = inode();
-
-    const ChildProcess::Outcome child = ChildProcess::run([&]() -> QByteArray {
-        if ((root && !ChildProcess::becomeNobody()) || ::access(folder.constData(), W_OK) == 0)
-            return "skip";
-        try {
-            TcfgDMF::setCfgValue(QStringLiteral("config"), QStringLiteral("srv"));
-        } catch (...) {
-            return "raised";
-        }
-        return "saved";
-    });
-    ::chmod(folder.constData(), 0700);
-    if (child.result == "skip")
-        GTEST_SKIP() << "no user here to whom the folder is read-only";
-    ASSERT_TRUE(child.answered) << "the saving process did not end";
-    EXPECT_EQ(child.result, QByteArray("saved")) << "the save raised";
-    EXPECT_EQ(readFile(), QByteArray("alias=main\r\nconfig=srv\r\n"));
-    EXPECT_EQ(inode(), before);
-    EXPECT_EQ(entries(), QStringList{QStringLiteral("Ordevo.properties")});
-}
-
-// The same in-place write when the disk fills: the file grows beyond the room it had.
-TEST_F(CfgFileTest, AShortWriteInPlaceRaises) {
-    using ChildProcess::kNobody;
-    const QByteArray folder = QFile::encodeName(dir.path());
-    const QByteArray file = QFile::encodeName(path);
-    const FullDiskSave s = saveOnFullDisk(
-        [&] { writeFile("alias=main\r\n"); },
-        [&] {
-            if (::chown(folder.constData(), kNobody, kNobody) != 0 ||
-                ::chown(file.constData(), kNobody, kNobody) != 0 || ::chmod(folder.constData(), 0555) != 0 ||
-                !ChildProcess::becomeNobody() || ::access(folder.constData(), W_OK) == 0)
-                return QStringLiteral("skip");
-            return setAndCatch(QStringLiteral("selected_invents"), QString(6000, u'7')); // two pages
-        });
+// Written in place, the new bytes outgrow the room the file had: the old ones are put back.
+TEST_P(CfgFullDiskTest, AFailedWriteInPlaceLeavesTheFileAsItWas) {
+    const QByteArray previous = "alias=main\r\nsettings.password=secret\r\ncolumn.width=200\r\n";
+    const FullDiskSave s = saveOnFullDisk([&] { writeFile(previous); },
+                                          [&] {
+                                              if (!loseTheFolder())
+                                                  return QStringLiteral("skip");
+                                              return setAndCatch(QStringLiteral("alias"), kLongValue);
+                                          });
     if (!s.skipped.isEmpty())
         GTEST_SKIP() << s.skipped.toStdString();
     if (s.error == QLatin1String("skip"))
         GTEST_SKIP() << "no user here to whom the folder is read-only";
-    EXPECT_EQ(s.error, QStringLiteral("Cannot write file \"%1\". No space left on device").arg(path))
-        << s.error.toStdString();
-    EXPECT_EQ(s.files.keys(), QStringList{QStringLiteral("Ordevo.properties")});
+    EXPECT_EQ(s.error, fullDiskError()) << s.error.toStdString();
+    const QString name = QStringLiteral("Ordevo.properties");
+    EXPECT_EQ(s.files, (QMap<QString, QByteArray>{{name, previous}}))
+        << "the file holds " << s.files.value(name).size() << " bytes";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CfgFullDiskTest, ::testing::ValuesIn(SmallDisk::ways), SmallDisk::nameOf);
 
 } // namespace

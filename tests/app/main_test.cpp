@@ -181,13 +181,16 @@ TEST_F(ErrorLogTest, KeepsItsEntriesWhenItCannotBeMovedAside) {
     EXPECT_EQ(bytes.right(newEntry.size()), newEntry);
 }
 
-// The disk fills during the write: the entry is taken back whole, so no cut entry garbles the log.
-TEST_F(ErrorLogTest, AFullDiskRaisesAndLeavesTheLogAsItWas) {
-    const SmallDisk::Outcome outcome = SmallDisk::run(FDir.path(), 16384, [&] {
+// The disk fills during the write, made each way: a tmpfs where mounting is allowed, a limit on file sizes
+// always. The entry is taken back whole, so no cut entry garbles the log.
+class ErrorLogFullDiskTest : public ErrorLogTest, public ::testing::WithParamInterface<SmallDisk::Way> {};
+
+TEST_P(ErrorLogFullDiskTest, RaisesAndLeavesTheLogAsItWas) {
+    const SmallDisk::Outcome outcome = SmallDisk::run(GetParam(), FDir.path(), [&] {
         QByteArray result;
         QDataStream out(&result, QIODevice::WriteOnly);
         TmainF::writeLog(QStringLiteral("first"));
-        if (!SmallDisk::fill(FDir.path()))
+        if (!SmallDisk::fill(GetParam(), FDir.path()))
             return result;
         try {
             TmainF::writeLog(QString(3000, u'x')); // more than the log's last page holds
@@ -206,9 +209,11 @@ TEST_F(ErrorLogTest, AFullDiskRaisesAndLeavesTheLogAsItWas) {
     QByteArray log;
     in >> error >> log;
     ASSERT_EQ(in.status(), QDataStream::Ok) << "the disk could not be filled";
-    EXPECT_EQ(error, QStringLiteral("Cannot write the error log %1: No space left on device").arg(FLog));
+    EXPECT_EQ(error, QStringLiteral("Cannot write the error log %1: %2").arg(FLog, GetParam().fullReason()));
     EXPECT_EQ(log, utf16le(entry(QStringLiteral("first"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ErrorLogFullDiskTest, ::testing::ValuesIn(SmallDisk::ways), SmallDisk::nameOf);
 
 TEST_F(ErrorLogTest, AMissingLogIsCreatedAndAnUnwritableOneRaises) {
     EXPECT_FALSE(QFileInfo::exists(FLog));
