@@ -91,9 +91,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     });
     try {
         // The key preview of the receiver's window, once, where the key was sent.
-        if (event->type() == QEvent::KeyPress && receiver->isWidgetType() &&
-            TKeyPreview::dispatch(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(event)))
-            return true;
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType())
+            return TKeyPreview::dispatch(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(event),
+                                         [&] { return QApplication::notify(receiver, event); });
         return QApplication::notify(receiver, event);
     } catch (...) {
         handleCurrentException();
