@@ -146,13 +146,15 @@ TEST(DialogLookTest, AProgramDialogEndsWithCancelAndItsActivationHookRunsUnderTh
     TApplication::setExceptionHandler(nullptr);
 }
 
+struct CountingDialog final : TDialog {
+    int activations = 0;
+    void FormActivate() override { ++activations; }
+};
+
 // The activation hook belongs to the program's own windows: it runs when the dialog is shown and when it is
 // activated from another window of the program, not when the program comes back from another program.
 TEST(DialogLookTest, TheActivationHookRunsForActivationsFromTheProgramsOwnWindows) {
-    struct CountingDialog final : TDialog {
-        int activations = 0;
-        void FormActivate() override { ++activations; }
-    } dialog;
+    CountingDialog dialog;
     applyDialogLook(&dialog, QSize(200, 100));
     QWidget other;
     other.resize(100, 100);
@@ -203,6 +205,29 @@ TEST(DialogLookTest, TheActivationHookRunsForActivationsFromTheProgramsOwnWindow
         EXPECT_TRUE(dialog.isActiveWindow());
         EXPECT_EQ(dialog.activations, s.activations);
     }
+}
+
+// The error dispatch's message box lives on the stack: it is gone by the time the dialog under it is active
+// again, and that activation still comes from another window of the program.
+TEST(DialogLookTest, TheActivationHookRunsAgainWhenAMessageBoxOverTheDialogIsGone) {
+    CountingDialog dialog;
+    applyDialogLook(&dialog, QSize(200, 100));
+    int atOpen = 0;
+    int afterBox = 0;
+    ModalScript script;
+    script.then([&](QWidget*) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        atOpen = dialog.activations;
+        TApplication::showException(Exception(QStringLiteral("failed")));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        afterBox = dialog.activations;
+        dialog.reject();
+    });
+    script.thenMessageBox();
+    dialog.exec();
+    EXPECT_EQ(script.messages, QStringList{QStringLiteral("failed.")});
+    EXPECT_EQ(atOpen, 1);
+    EXPECT_EQ(afterBox, 2);
 }
 
 } // namespace
