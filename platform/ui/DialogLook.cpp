@@ -89,7 +89,7 @@ void applyClassicStyle(QWidget* widget) {
         restyle(child);
 }
 
-QWidget* applyDialogLook(QDialog* dialog, const QSize& clientSize) {
+QWidget* applyDialogLook(QDialog* dialog) {
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dialog->setFont(dialogFont());
 
@@ -110,8 +110,6 @@ QWidget* applyDialogLook(QDialog* dialog, const QSize& clientSize) {
     layout->setSpacing(0);
     layout->addWidget(panel);
 
-    if (clientSize.isValid())
-        dialog->resize(clientSize);
     dialog->installEventFilter(new DialogLookFilter(dialog));
     applyClassicStyle(dialog);
     return panel;

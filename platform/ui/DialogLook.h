@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
-#include <QSize>
 
 class QPushButton;
 class QWidget;
@@ -20,9 +19,9 @@ QColor buttonFaceColor();
 QFont dialogFont();
 
 // Applies the look to the dialog and returns the inner panel, on which every control of the dialog is
-// placed (by the caller's own layout or by positions). clientSize, when valid, is the dialog's size.
+// placed (by the caller's own layout or by positions); the dialog sizes itself (TDialog::setDialogSize).
 // The dialog is centred on the desktop each time it is shown.
-QWidget* applyDialogLook(QDialog* dialog, const QSize& clientSize = QSize());
+QWidget* applyDialogLook(QDialog* dialog);
 
 // Centres the window on the desktop (the primary screen's available area).
 void centreOnDesktop(QWidget* window);

@@ -48,7 +48,6 @@ public:
 
     // A new action owned by the list; shortcuts are the primary one followed by the secondary ones.
     QAction* addAction(const QString& text, const QList<QKeySequence>& shortcuts);
-    const QList<QAction*>& actions() const { return FActions; }
     // The first enabled action answering the key, or null.
     QAction* actionForKey(const QKeySequence& key) const;
 
