@@ -4,14 +4,11 @@
 #include "DialogLook.h"
 #include "Exceptions.h"
 #include "Graphics.h"
-#include "Keys.h"
 #include "Strings.h"
 #include "cfgSettings.h"
-#include "cxEdits.h"
 #include "idCheckList.h"
 #include "monitorDM.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -70,31 +67,11 @@ void TFindInventsF::buildList(QBoxLayout* box) {
 }
 
 void TFindInventsF::buildArrowButtons(QBoxLayout* box) {
-    Actions = new TKeyActionList(this);
-    ActionUp = Actions->addAction(QStringLiteral("Up"), {QKeySequence(Qt::Key_Up)});
-    ActionDown = Actions->addAction(QStringLiteral("Down"), {QKeySequence(Qt::Key_Down)});
-    connect(ActionUp, &QAction::triggered, this, TApplication::guardedSlot([this] { ActionUpExecute(); }));
-    connect(ActionDown, &QAction::triggered, this,
-            TApplication::guardedSlot([this] { ActionDownExecute(); }));
-
-    FlowPanel1 = new QWidget(Panel1);
-    FlowPanel1->setObjectName(QStringLiteral("FlowPanel1"));
+    const TArrowButtons arrows = makeArrowButtons(this, dataG, Panel1, 0);
+    FlowPanel1 = arrows.panel;
+    cxButton1 = arrows.up;
+    cxButton2 = arrows.down;
     setFormColour(FlowPanel1);
-    auto* flow = new QVBoxLayout(FlowPanel1);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setSpacing(0);
-    const auto arrowButton = [this, flow](const char* name, QAction* action) {
-        auto* b = new TActionButton(FlowPanel1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAction(action);
-        b->setFixedSize(80, 65);
-        b->setFocusPolicy(Qt::NoFocus);
-        flow->addWidget(b);
-        return b;
-    };
-    cxButton1 = arrowButton("cxButton1", ActionUp);
-    cxButton2 = arrowButton("cxButton2", ActionDown);
-    flow->addStretch(1);
     box->addWidget(FlowPanel1);
 }
 
@@ -118,16 +95,6 @@ void TFindInventsF::loadInvents() {
 
 void TFindInventsF::FormActivate() {
     dataG->focusFirstRowIfNone();
-}
-
-void TFindInventsF::ActionUpExecute() {
-    dataG->moveFocus(-1);
-    dataG->setFocus();
-}
-
-void TFindInventsF::ActionDownExecute() {
-    dataG->moveFocus(1);
-    dataG->setFocus();
 }
 
 void TFindInventsF::checkSelection() {

@@ -4,12 +4,10 @@
 
 #include <QString>
 
-class QAction;
 class QBoxLayout;
 class QLabel;
 class QPushButton;
 class TActionButton;
-class TKeyActionList;
 class TIdCheckList;
 
 // The production point chooser: the ticked ids go to "selected_invents".
@@ -36,9 +34,6 @@ public:
     int dataGINCLUDED = -1;
     int dataGName = -1;
     int dataGId = -1;
-    TKeyActionList* Actions = nullptr;
-    QAction* ActionUp = nullptr;
-    QAction* ActionDown = nullptr;
 
 protected:
     // Focuses the first row when none has the focus.
@@ -52,6 +47,4 @@ private:
     void checkSelection();
     void saveInvents();
     void okBtnClick();
-    void ActionUpExecute();
-    void ActionDownExecute();
 };

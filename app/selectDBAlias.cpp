@@ -6,15 +6,14 @@
 #include "Strings.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
+#include "cxEdits.h"
 #include "cxTreeList.h"
 #include "monitorDM.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TselectDBAliasF::TselectDBAliasF(QWidget* parent) : TDialog(parent) {
@@ -55,30 +54,10 @@ TselectDBAliasF::TselectDBAliasF(QWidget* parent) : TDialog(parent) {
 TselectDBAliasF::~TselectDBAliasF() = default;
 
 void TselectDBAliasF::buildArrowButtons() {
-    ActionUp = new QAction(QStringLiteral("Up"), this);
-    ActionUp->setObjectName(QStringLiteral("ActionUp"));
-    ActionUp->setShortcut(QKeySequence(Qt::Key_Up));
-    ActionDown = new QAction(QStringLiteral("Down"), this);
-    ActionDown->setObjectName(QStringLiteral("ActionDown"));
-    ActionDown->setShortcut(QKeySequence(Qt::Key_Down));
-    addAction(ActionUp);
-    addAction(ActionDown);
-    connect(ActionUp, &QAction::triggered, this, TApplication::guardedSlot([this] { ActionUpExecute(); }));
-    connect(ActionDown, &QAction::triggered, this,
-            TApplication::guardedSlot([this] { ActionDownExecute(); }));
-
-    FlowPanel1 = new QWidget(Panel1);
-    FlowPanel1->setObjectName(QStringLiteral("FlowPanel1"));
-    cxButton1 = makeActionButton(ActionUp, FlowPanel1);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton2 = makeActionButton(ActionDown, FlowPanel1);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
-    auto* arrows = new QVBoxLayout(FlowPanel1);
-    arrows->setContentsMargins(0, 0, 0, 0);
-    arrows->setSpacing(6);
-    arrows->addWidget(cxButton1);
-    arrows->addWidget(cxButton2);
-    arrows->addStretch(1);
+    const TArrowButtons arrows = makeArrowButtons(this, dataG, Panel1, 6);
+    FlowPanel1 = arrows.panel;
+    cxButton1 = arrows.up;
+    cxButton2 = arrows.down;
 }
 
 void TselectDBAliasF::layOut() {
@@ -157,16 +136,6 @@ void TselectDBAliasF::okBtnClick() {
 
 void TselectDBAliasF::dataGDblClick() {
     okBtn->click();
-}
-
-void TselectDBAliasF::ActionUpExecute() {
-    dataG->moveFocus(-1);
-    dataG->setFocus();
-}
-
-void TselectDBAliasF::ActionDownExecute() {
-    dataG->moveFocus(+1);
-    dataG->setFocus();
 }
 
 void TselectDBAliasF::validate() {

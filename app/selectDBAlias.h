@@ -4,10 +4,9 @@
 
 #include <QString>
 
-class QAction;
 class QLabel;
 class QPushButton;
-class QToolButton;
+class TActionButton;
 class TcxTreeList;
 
 // The dialog in which the point-of-sale database is chosen by its alias (setting "alias"), among the
@@ -34,10 +33,8 @@ public:
     QPushButton* okBtn;
     QPushButton* cancelBtn;
     QWidget* FlowPanel1;
-    QToolButton* cxButton1;
-    QToolButton* cxButton2;
-    QAction* ActionUp;
-    QAction* ActionDown;
+    TActionButton* cxButton1;
+    TActionButton* cxButton2;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,8 +46,6 @@ private:
     void layOut();
     void okBtnClick();
     void dataGDblClick();
-    void ActionUpExecute();
-    void ActionDownExecute();
     void validate();
     void loadData();
     void saveData();

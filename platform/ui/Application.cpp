@@ -30,9 +30,17 @@ QString& titleStorage() {
     return title;
 }
 
-QPointer<QWidget>& lastActiveStorage() {
-    static QPointer<QWidget> window;
-    return window;
+// The program's activations as its windows see them.
+struct Activation {
+    // The window of the program that became active last; it stays while another program is active.
+    QPointer<QWidget> last;
+    // No window of the program has been active since last lost the keyboard (also when it is gone).
+    bool inactive = true;
+};
+
+Activation& activationStorage() {
+    static Activation activation;
+    return activation;
 }
 
 TApplication::ExceptionHandler& handlerStorage() {
@@ -80,20 +88,24 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         if (w->isWindow() && topLevel && (event->type() == QEvent::Show || w->isModal()))
             QMetaObject::invokeMethod(this, &TApplication::giveKeyboardToTopWindow, Qt::QueuedConnection);
     }
-    // Recorded once the window's own handlers have seen its activation, so that they see the one before.
+    // Recorded once the window's own handlers have seen its activation, so that they see the state before.
+    // Qt activates the new window before it deactivates the old one: a deactivation that leaves no active
+    // window is the program losing the keyboard (to another program, or with its active window closed).
     QPointer<QWidget> activated;
     if (event->type() == QEvent::WindowActivate && receiver->isWidgetType() &&
         static_cast<QWidget*>(receiver)->isWindow())
         activated = static_cast<QWidget*>(receiver);
+    else if (event->type() == QEvent::WindowDeactivate && receiver->isWidgetType() && !activeWindow())
+        activationStorage().inactive = true;
     const auto recordActivation = qScopeGuard([&activated] {
         if (activated)
-            lastActiveStorage() = activated;
+            activationStorage() = {activated, false};
     });
     try {
         // The key preview of the receiver's window, once, where the key was sent.
-        if (event->type() == QEvent::KeyPress && receiver->isWidgetType() &&
-            TKeyPreview::dispatch(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(event)))
-            return true;
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType())
+            return TKeyPreview::dispatch(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(event),
+                                         [&] { return QApplication::notify(receiver, event); });
         return QApplication::notify(receiver, event);
     } catch (...) {
         handleCurrentException();
@@ -116,8 +128,9 @@ void TApplication::giveKeyboardToTopWindow() {
         next->activateWindow();
 }
 
-QWidget* TApplication::lastActiveWindow() {
-    return lastActiveStorage();
+bool TApplication::comesBackTo(const QWidget* window) {
+    const Activation& a = activationStorage();
+    return a.inactive && a.last == window;
 }
 
 QString TApplication::title() {

@@ -32,9 +32,10 @@ public:
     static QString title();
     static void setTitle(const QString& title);
 
-    // The window of the program that became active last; it stays while another program is active. While
-    // a window's activation is delivered, the one that was active before it.
-    static QWidget* lastActiveWindow();
+    // While a window's activation is delivered: true when the program had no active window in between and
+    // this same window was the program's active one before, so the program comes back to it from another
+    // program. False when the window active before was another one, also one destroyed since.
+    static bool comesBackTo(const QWidget* window);
 
     // The handler that receives every exception but the silent abort; an empty function unhooks it.
     static void setExceptionHandler(ExceptionHandler handler);

@@ -43,8 +43,7 @@ void TDialog::showEvent(QShowEvent* event) {
 bool TDialog::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
         const bool shown = std::exchange(FShowPending, false);
-        const QWidget* before = TApplication::lastActiveWindow();
-        if (!shown && before && before != this)
+        if (!shown && !TApplication::comesBackTo(this))
             TApplication::guarded([this] { FormActivate(); });
     } else if (event->type() == QEvent::WindowDeactivate) {
         FShowPending = false;

@@ -10,9 +10,10 @@ class QShowEvent;
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3 };
 
 // The base of the program's dialogs. Closing the window, Esc and the cancel button end it with mrCancel;
-// Enter presses the focused push button, else the default button. FormActivate runs, under
-// TApplication::guarded, when the dialog is shown and when it is activated from another window of the
-// program; not when the program as a whole comes back from another program.
+// Enter clicks the focused push button or tool button of the dialog (also one that is no auto-default
+// button), else presses the default button. FormActivate runs, under TApplication::guarded, when the
+// dialog is shown and when it is activated from another window of the program, also from one destroyed
+// since (a message box); not when the program as a whole comes back from another program to the dialog.
 class TDialog : public QDialog {
     Q_OBJECT
 public:

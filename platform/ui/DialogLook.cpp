@@ -1,6 +1,9 @@
 #include "DialogLook.h"
 
 #include "Fonts.h"
+#include "Keys.h"
+#include "cxEdits.h"
+#include "cxTreeList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +15,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,7 +89,7 @@ void applyClassicStyle(QWidget* widget) {
         restyle(child);
 }
 
-QWidget* applyDialogLook(QDialog* dialog, const QSize& clientSize) {
+QWidget* applyDialogLook(QDialog* dialog) {
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dialog->setFont(dialogFont());
 
@@ -108,8 +110,6 @@ QWidget* applyDialogLook(QDialog* dialog, const QSize& clientSize) {
     layout->setSpacing(0);
     layout->addWidget(panel);
 
-    if (clientSize.isValid())
-        dialog->resize(clientSize);
     dialog->installEventFilter(new DialogLookFilter(dialog));
     applyClassicStyle(dialog);
     return panel;
@@ -151,10 +151,31 @@ TOkCancelPanel makeOkCancelPanel(QWidget* parent) {
     return {panel, ok, cancel};
 }
 
-QToolButton* makeActionButton(QAction* action, QWidget* parent, const QSize& size) {
-    auto* button = new QToolButton(parent);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setFixedSize(size);
-    return button;
+TArrowButtons makeArrowButtons(QDialog* dialog, TcxTreeList* list, QWidget* parent, int spacing) {
+    auto* actions = new TKeyActionList(dialog);
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("FlowPanel1"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    const auto arrow = [&](const char* action, const QString& text, Qt::Key key, int delta,
+                           const char* name) {
+        QAction* a = actions->addAction(text, {QKeySequence(key)});
+        a->setObjectName(QString::fromLatin1(action));
+        QObject::connect(a, &QAction::triggered, list, [list, delta] {
+            list->moveFocus(delta);
+            list->setFocus();
+        });
+        auto* button = new TActionButton(panel);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAction(a);
+        button->setFixedSize(80, 65);
+        column->addWidget(button);
+        return button;
+    };
+    TActionButton* up = arrow("ActionUp", QStringLiteral("Up"), Qt::Key_Up, -1, "cxButton1");
+    TActionButton* down = arrow("ActionDown", QStringLiteral("Down"), Qt::Key_Down, +1, "cxButton2");
+    column->addStretch(1);
+    return {panel, up, down};
 }

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -44,7 +46,14 @@ void TKeyPreview::addKeyPress(QWidget* window, std::function<void(QChar)> onKeyP
     });
 }
 
-bool TKeyPreview::dispatch(QWidget* receiver, QKeyEvent* event) {
+namespace {
+// The key events being previewed or handled after their preview, innermost last.
+std::vector<const QKeyEvent*>& eventsUnderWay() {
+    static std::vector<const QKeyEvent*> events;
+    return events;
+}
+
+bool runHandlers(const QWidget* receiver, QKeyEvent* event) {
     std::vector<PreviewEntry>& all = previewEntries();
     std::erase_if(all, [](const PreviewEntry& e) { return !e.window || !e.owner; });
     const QWidget* window = receiver->window();
@@ -57,6 +66,16 @@ bool TKeyPreview::dispatch(QWidget* receiver, QKeyEvent* event) {
         if (e.window && e.owner && e.handler(event))
             return true;
     return false;
+}
+} // namespace
+
+bool TKeyPreview::dispatch(QWidget* receiver, QKeyEvent* event, const std::function<bool()>& deliver) {
+    std::vector<const QKeyEvent*>& underWay = eventsUnderWay();
+    if (std::ranges::find(underWay, event) != underWay.end())
+        return deliver();
+    underWay.push_back(event);
+    const auto done = qScopeGuard([&underWay] { underWay.pop_back(); });
+    return runHandlers(receiver, event) || deliver();
 }
 
 // --- TKeyActionList

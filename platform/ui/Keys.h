@@ -17,8 +17,10 @@ QChar typedCharacter(const QKeyEvent* event);
 
 // The key preview of the program's windows: a key press sent to a widget goes first to the handlers
 // registered for the widget's window, in the order they were registered, and only then to the widget. It
-// is previewed once, where it was sent, however far it then travels up the window; a window opened over
-// another (a modal dialog) has its own keys. The application object hands every key press to dispatch.
+// is previewed once, where it was first sent, however far it then travels up the window and also when a
+// handler or a widget sends the same event on to another widget (as an item view hands the key that opened
+// an editor to the editor); a window opened over another (a modal dialog) has its own keys. The application
+// object hands every key press to dispatch.
 class TKeyPreview final {
 public:
     // True: the handler took the key, and nothing else sees it.
@@ -29,8 +31,10 @@ public:
     // The window's handler of typed characters (see typedCharacter), run under TApplication::guarded; the
     // key goes on to the widget.
     static void addKeyPress(QWidget* window, std::function<void(QChar)> onKeyPress);
-    // Runs the handlers of the receiver's window; true when one took the key.
-    static bool dispatch(QWidget* receiver, QKeyEvent* event);
+    // Runs the handlers of the receiver's window and, when none took the key, deliver (the widget's own
+    // handling); true when a handler took it, else what deliver returns. The key sent on while this runs
+    // for it goes to deliver alone.
+    static bool dispatch(QWidget* receiver, QKeyEvent* event, const std::function<bool()>& deliver);
 };
 
 // The actions of one window, in list order, with the keys they answer. A key pressed anywhere in the window
@@ -44,7 +48,6 @@ public:
 
     // A new action owned by the list; shortcuts are the primary one followed by the secondary ones.
     QAction* addAction(const QString& text, const QList<QKeySequence>& shortcuts);
-    const QList<QAction*>& actions() const { return FActions; }
     // The first enabled action answering the key, or null.
     QAction* actionForKey(const QKeySequence& key) const;
 

@@ -13,6 +13,7 @@
 #include "cxEdits.h"
 #include "idCheckList.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -101,6 +102,42 @@ TEST_F(FindInventsTest, OkStoresTheTickedIdsInTheRowsOrder) {
     TFindInventsF::execute();
     EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_EQ(setting(), QStringLiteral("3,7"));
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
+}
+
+TEST_F(FindInventsTest, TheArrowButtonsMoveTheRowFocusAndTheListKeepsTheKeyboard) {
+    addInvents();
+    TicketSession::setting(cfg::selectedInvents, QString());
+    QStringList trail;
+    ModalScript script;
+    script.thenDialog("TFindInventsF", [&](QWidget* w) {
+        auto* f = static_cast<TFindInventsF*>(w);
+        const auto step = [&](QWidget* to, Qt::Key key) {
+            if (key == Qt::Key_unknown)
+                QTest::mouseClick(to, Qt::LeftButton);
+            else
+                QTest::keyClick(to, key);
+            trail << f->dataG->cellText(f->dataG->focusedRow(), f->dataGName);
+            EXPECT_EQ(QApplication::focusWidget(), f->dataG) << trail.join(u' ').toStdString();
+        };
+        step(f->cxButton1, Qt::Key_unknown);
+        step(f->cxButton2, Qt::Key_unknown);
+        // Tab reaches the arrow buttons after OK and Cancel; the arrow keys and Enter work there too.
+        const auto tabToUp = [&] {
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), f->cxButton1);
+        };
+        tabToUp();
+        step(f->cxButton1, Qt::Key_Down);
+        tabToUp();
+        step(f->cxButton1, Qt::Key_Return);
+        EXPECT_TRUE(w->isVisible());
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    TFindInventsF::execute();
+    EXPECT_EQ(script.stepsLeft(), 0);
+    EXPECT_EQ(trail, (QStringList{"Bar", "Grill", "Oven", "Grill"}));
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
 }
 

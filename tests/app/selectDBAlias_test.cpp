@@ -6,6 +6,7 @@
 #include "TestServer.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
+#include "cxEdits.h"
 #include "cxTreeList.h"
 #include "selectDBAlias.h"
 
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -98,9 +98,9 @@ TEST_F(SelectDBAliasTest, ArrowKeysAndButtonsMoveTheFocusAndStopAtTheEnds) {
         trail << focused(f);
         QTest::keyClick(f->dataG, Qt::Key_Down);
         trail << focused(f);
-        f->cxButton2->click();
+        QTest::mouseClick(f->cxButton2, Qt::LeftButton);
         trail << focused(f);
-        f->cxButton2->click();
+        QTest::mouseClick(f->cxButton2, Qt::LeftButton);
         trail << focused(f);
         EXPECT_EQ(w->focusWidget(), f->dataG);
         f->cxButton1->click();

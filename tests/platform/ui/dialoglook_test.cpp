@@ -5,7 +5,6 @@
 #include "Ink.h"
 #include "ModalScript.h"
 
-#include <QDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -21,7 +20,7 @@ namespace {
 
 // A dialog with the look, an edit and the two buttons, as the setting dialogs build it.
 struct LookDialog {
-    QDialog dialog;
+    TDialog dialog;
     QWidget* panel;
     QLineEdit* edit;
     QPushButton* ok;
@@ -29,7 +28,8 @@ struct LookDialog {
     int okClicks = 0;
 
     LookDialog() {
-        panel = applyDialogLook(&dialog, QSize(400, 200));
+        panel = applyDialogLook(&dialog);
+        dialog.setDialogSize(400, 200);
         edit = new QLineEdit(panel);
         edit->setGeometry(10, 10, 200, 24);
         ok = makeOkButton(panel);
@@ -38,7 +38,7 @@ struct LookDialog {
         cancel->move(200, 100);
         QObject::connect(ok, &QPushButton::clicked, &dialog, [this] {
             ++okClicks;
-            dialog.accept();
+            dialog.done(mrOk);
         });
     }
 };
@@ -92,7 +92,7 @@ TEST(DialogLookTest, EnterInTheEditPressesOkAndEscPressesCancel) {
             d.edit->setFocus();
             QTest::keyClick(d.edit, Qt::Key_Return);
         });
-        EXPECT_EQ(d.dialog.exec(), QDialog::Accepted);
+        EXPECT_EQ(d.dialog.exec(), mrOk);
         EXPECT_EQ(d.okClicks, 1);
     }
     {
@@ -104,7 +104,7 @@ TEST(DialogLookTest, EnterInTheEditPressesOkAndEscPressesCancel) {
             d.edit->setFocus();
             QTest::keyClick(d.edit, Qt::Key_Escape);
         });
-        EXPECT_EQ(d.dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(d.dialog.exec(), mrCancel);
         EXPECT_EQ(cancelClicks, 1); // the key presses the button, not only closes
         EXPECT_EQ(d.okClicks, 0);
     }
@@ -128,7 +128,7 @@ TEST(DialogLookTest, AProgramDialogEndsWithCancelAndItsActivationHookRunsUnderTh
     for (const bool byButton : {true, false}) {
         received.clear();
         ActivatedDialog dialog;
-        QPushButton* cancel = makeCancelButton(applyDialogLook(&dialog, QSize(400, 200)));
+        QPushButton* cancel = makeCancelButton(applyDialogLook(&dialog));
         int activationsAtOpen = 0;
         ModalScript script;
         script.then([&](QWidget*) {
@@ -146,14 +146,17 @@ TEST(DialogLookTest, AProgramDialogEndsWithCancelAndItsActivationHookRunsUnderTh
     TApplication::setExceptionHandler(nullptr);
 }
 
+struct CountingDialog final : TDialog {
+    int activations = 0;
+    void FormActivate() override { ++activations; }
+};
+
 // The activation hook belongs to the program's own windows: it runs when the dialog is shown and when it is
 // activated from another window of the program, not when the program comes back from another program.
 TEST(DialogLookTest, TheActivationHookRunsForActivationsFromTheProgramsOwnWindows) {
-    struct CountingDialog final : TDialog {
-        int activations = 0;
-        void FormActivate() override { ++activations; }
-    } dialog;
-    applyDialogLook(&dialog, QSize(200, 100));
+    CountingDialog dialog;
+    applyDialogLook(&dialog);
+    dialog.setDialogSize(200, 100);
     QWidget other;
     other.resize(100, 100);
     other.show();
@@ -203,6 +206,30 @@ TEST(DialogLookTest, TheActivationHookRunsForActivationsFromTheProgramsOwnWindow
         EXPECT_TRUE(dialog.isActiveWindow());
         EXPECT_EQ(dialog.activations, s.activations);
     }
+}
+
+// The error dispatch's message box lives on the stack: it is gone by the time the dialog under it is active
+// again, and that activation still comes from another window of the program.
+TEST(DialogLookTest, TheActivationHookRunsAgainWhenAMessageBoxOverTheDialogIsGone) {
+    CountingDialog dialog;
+    applyDialogLook(&dialog);
+    dialog.setDialogSize(200, 100);
+    int atOpen = 0;
+    int afterBox = 0;
+    ModalScript script;
+    script.then([&](QWidget*) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        atOpen = dialog.activations;
+        TApplication::showException(Exception(QStringLiteral("failed")));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        afterBox = dialog.activations;
+        dialog.reject();
+    });
+    script.thenMessageBox();
+    dialog.exec();
+    EXPECT_EQ(script.messages, QStringList{QStringLiteral("failed.")});
+    EXPECT_EQ(atOpen, 1);
+    EXPECT_EQ(afterBox, 2);
 }
 
 } // namespace

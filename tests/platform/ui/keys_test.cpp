@@ -2,6 +2,7 @@
 // The key preview of a window and its action list, with keys sent as a user's would be.
 #include "Keys.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,6 +71,52 @@ TEST(KeyPreviewTest, AKeyIsPreviewedOnceWhereItWasSentAndBeforeTheWidget) {
     // The preview saw the edit's text before the edit took the key.
     EXPECT_EQ(w.editTextSeen.value(0), QString());
     EXPECT_EQ(w.edit->text(), QStringLiteral("1"));
+}
+
+// Sends every key it gets on to the edit, as an item view hands the key that opened an editor to the editor.
+class Forwarder final : public QWidget {
+public:
+    QWidget* to = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { QCoreApplication::sendEvent(to, event); }
+};
+
+TEST(KeyPreviewTest, AKeySentOnToAnotherWidgetIsNotPreviewedAgain) {
+    PreviewWindow w;
+    auto* forwarder = new Forwarder;
+    forwarder->to = w.edit;
+    w.window.layout()->addWidget(forwarder);
+    // A handler that hands the key on itself, from inside the preview, and takes it.
+    QObject owner;
+    TKeyPreview::add(&w.window, &owner, [&w](QKeyEvent* event) {
+        if (event->key() != Qt::Key_8)
+            return false;
+        QCoreApplication::sendEvent(w.edit, event);
+        return true;
+    });
+    struct Case {
+        const char* what;
+        QWidget* to;
+        Qt::Key key;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"by the widget after the preview", forwarder, Qt::Key_1, "1"},
+        {"by a handler during the preview", w.plain, Qt::Key_8, "8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.seen.clear();
+        w.edit->clear();
+        QTest::keyClick(c.to, c.key);
+        EXPECT_EQ(w.seen, QString::fromLatin1(c.seen));
+        EXPECT_EQ(w.edit->text(), QString::fromLatin1(c.seen)); // the edit still got the key
+    }
+    // The next key is previewed again.
+    w.seen.clear();
+    QTest::keyClick(forwarder, Qt::Key_2);
+    EXPECT_EQ(w.seen, QStringLiteral("2"));
 }
 
 TEST(KeyPreviewTest, AnActionListTakesItsKeysFirstInListOrderUntilItIsGone) {
