@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStringConverter>
@@ -133,12 +132,10 @@ void TcfgDMF::saveLocalValues() {
         return;
     }
     // In a folder where nothing can be created a writable file is written in place; a failed write puts
-    // the old bytes back.
-    if (!QFileInfo(fileName).isWritable())
-        fail("create", file.errorString());
+    // the old bytes back. When there is none, why nothing could be created is the reason to tell.
     QFile inPlace(fileName);
     if (!inPlace.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-        fail("create", inPlace.errorString());
+        fail("create", file.errorString());
     if (!TvdkFileUtils::overwriteFully(inPlace, bytes, reason))
         fail("write", reason);
 }
