@@ -6,6 +6,7 @@
 #include "monitorDM.h"
 
 int main(int argc, char** argv) {
+    TOrdevoProgram::ignoreFileSizeSignal();
     TApplication::blockTerminationSignals();
     // The singletons come first and are released last, the ticket source before the configuration store.
     TcfgDMF cfgDM;

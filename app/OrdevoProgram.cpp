@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "monitorDM.h"
 
+#include <csignal>
+
 int TOrdevoProgram::run(const std::function<int()>& afterStart) {
     try {
         TApplication::setTitle(QStringLiteral("Ordevo"));
@@ -12,4 +14,8 @@ int TOrdevoProgram::run(const std::function<int()>& afterStart) {
         TApplication::handleCurrentException();
     }
     return ExitStartFailed;
+}
+
+void TOrdevoProgram::ignoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -131,8 +131,10 @@ void TcfgDMF::saveLocalValues() {
             fail("write", file.errorString());
         return;
     }
-    // In a folder where nothing can be created a writable file is written in place; a failed write puts
-    // the old bytes back. When there is none, why nothing could be created is the reason to tell.
+    // When the file aside cannot be made, for whatever reason (a folder where nothing can be created, a file
+    // system without a free inode), a writable file is written in place: its room is taken before any old
+    // byte is overwritten and a failed write puts the old bytes back. When there is none, why the file aside
+    // could not be made is the reason to tell.
     QFile inPlace(fileName);
     if (!inPlace.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
         fail("create", file.errorString());

@@ -116,22 +116,52 @@ bool failed(const QFileDevice& file, int error, QString& reason) {
     return false;
 }
 
+TvdkFileUtils::SyncFunction g_sync = nullptr;
+
 // A file that cannot be synced (a device) has nothing more to tell.
 bool synced(QFileDevice& file, QString& reason) {
-    if (::fsync(file.handle()) != 0 && errno != EINVAL)
+    if ((g_sync ? g_sync : ::fsync)(file.handle()) != 0 && errno != EINVAL)
         return failed(file, errno, reason);
     return true;
 }
 
-// The file holds content alone, from its start, on the disk.
+// All of bytes went out of the write buffer; not yet synced.
+bool written(QFileDevice& file, const QByteArray& bytes, QString& reason) {
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return failed(file, errno, reason);
+    return true;
+}
+
+// The file holds content alone, from its start, on the disk: cut to its length before the one sync.
 bool replaceContent(QFileDevice& file, const QByteArray& content, QString& reason) {
     if (!file.seek(0))
         return failed(file, 0, reason);
-    if (!TvdkFileUtils::writeFully(file, content, reason))
+    if (!written(file, content, reason))
         return false;
     if (!file.resize(content.size()))
         return failed(file, 0, reason);
     return synced(file, reason);
+}
+
+// Room for bytes in a file of oldLength bytes, so that a full disk or a size limit is met before any old byte
+// is overwritten. Where the file system cannot allocate, the bytes past the old end are written first.
+bool reserved(QFileDevice& file, const QByteArray& bytes, qint64 oldLength, QString& reason) {
+    if (bytes.size() <= oldLength)
+        return true;
+    const int error = ::posix_fallocate(file.handle(), oldLength, bytes.size() - oldLength);
+    if (error == 0)
+        return true;
+    if (error != EOPNOTSUPP && error != EINVAL)
+        return failed(file, error, reason);
+    if (!file.seek(oldLength))
+        return failed(file, 0, reason);
+    return written(file, bytes.sliced(oldLength), reason);
+}
+
+QString mayBeDamaged(const QString& putBackReason) {
+    return QStringLiteral(". The old content could not be put back (%1): the file may be damaged")
+        .arg(putBackReason);
 }
 
 constexpr QIODevice::OpenMode kNewFile = QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered;
@@ -212,10 +242,7 @@ QString TvdkFileUtils::getTempPath() {
 }
 
 bool TvdkFileUtils::writeFully(QFileDevice& file, const QByteArray& bytes, QString& reason) {
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return failed(file, errno, reason);
-    return synced(file, reason);
+    return written(file, bytes, reason) && synced(file, reason);
 }
 
 bool TvdkFileUtils::overwriteFully(QFileDevice& file, const QByteArray& bytes, QString& reason) {
@@ -224,12 +251,23 @@ bool TvdkFileUtils::overwriteFully(QFileDevice& file, const QByteArray& bytes, Q
     const QByteArray old = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return failed(file, 0, reason);
+    if (!reserved(file, bytes, old.size(), reason)) {
+        // No old byte was overwritten: only what was reserved goes.
+        if (!file.resize(old.size()))
+            reason += mayBeDamaged(file.errorString());
+        return false;
+    }
     if (replaceContent(file, bytes, reason))
         return true;
-    // The reason is that of the failed write; putting the old bytes back needs no room they did not have.
-    QString ignored;
-    replaceContent(file, old, ignored);
+    // The reason is that of the failed replacement; the old bytes fit the room they had.
+    QString putBack;
+    if (!replaceContent(file, old, putBack))
+        reason += mayBeDamaged(putBack);
     return false;
+}
+
+void TvdkFileUtils::setSyncFunction(SyncFunction sync) {
+    g_sync = sync;
 }
 
 ITempFileNamePtr TvdkFileUtils::getTempFileName(const QString& ident, const QString& suffix) {

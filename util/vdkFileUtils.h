@@ -61,10 +61,17 @@ public:
     // Writes all of bytes to an open file and makes sure they reached it: out of the write buffer and synced,
     // as a full disk may tell only then. False with the reason when any byte is missing.
     static bool writeFully(QFileDevice& file, const QByteArray& bytes, QString& reason);
-    // Replaces the whole content of a file open for reading and writing by bytes, in place, synced. When any
-    // byte is missing the old content is put back (it fits the room it had) and false returned with the
-    // reason.
+    // Replaces the whole content of a file open for reading and writing by bytes, in place, synced. The room
+    // for longer content is taken first, so that a full disk or a file-size limit is met before any old byte
+    // is overwritten (a copy-on-write file system may still run out later); a failure after that puts the old
+    // content back. False with the reason when any new byte is missing; the reason then says the file may be
+    // damaged when the old content could not be put back either. Nothing guards against a crash or a power
+    // cut in the middle of the write.
     static bool overwriteFully(QFileDevice& file, const QByteArray& bytes, QString& reason);
+
+    // For tests: what the helpers above call in place of fsync(2); nullptr calls fsync(2) again.
+    using SyncFunction = int (*)(int fd);
+    static void setSyncFunction(SyncFunction sync);
 
     // A new empty file in the temporary folder, named from the first three characters of ident, a unique
     // hexadecimal number, ".tmp" and suffix. Raises EFileError when none can be made.

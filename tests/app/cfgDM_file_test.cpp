@@ -2,6 +2,7 @@
 // How the settings file is written: owner-only from the start, replaced whole, written in place only when
 // its folder allows nothing else. No database is needed.
 #include "ChildProcess.h"
+#include "OrdevoProgram.h"
 #include "SettingsStoreTest.h"
 #include "SmallDisk.h"
 #include "cfgDM.h"
@@ -119,6 +120,7 @@ protected:
         for (const QString& name : entries())
             QFile::remove(dir.filePath(name));
         const SmallDisk::Outcome outcome = SmallDisk::run(GetParam(), dir.path(), [&] {
+            TOrdevoProgram::ignoreFileSizeSignal(); // as the program does first
             QByteArray result;
             QDataStream out(&result, QIODevice::WriteOnly);
             prepare();

@@ -8,6 +8,7 @@
 #include "Ink.h"
 #include "ModalScript.h"
 #include "Mouse.h"
+#include "OrdevoProgram.h"
 #include "PosBuilder.h"
 #include "SavedRegionalSettings.h"
 #include "Settings.h"
@@ -187,6 +188,7 @@ class ErrorLogFullDiskTest : public ErrorLogTest, public ::testing::WithParamInt
 
 TEST_P(ErrorLogFullDiskTest, RaisesAndLeavesTheLogAsItWas) {
     const SmallDisk::Outcome outcome = SmallDisk::run(GetParam(), FDir.path(), [&] {
+        TOrdevoProgram::ignoreFileSizeSignal(); // as the program does first
         QByteArray result;
         QDataStream out(&result, QIODevice::WriteOnly);
         TmainF::writeLog(QStringLiteral("first"));

@@ -210,8 +210,10 @@ QString OrdevoProcess::readLog() const {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
 }
 
-void OrdevoProcess::start() {
+void OrdevoProcess::start(const std::function<void()>& inChild) {
     FProcess = std::make_unique<QProcess>();
+    if (inChild)
+        FProcess->setChildProcessModifier(inChild);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), FDisplay);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

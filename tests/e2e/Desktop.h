@@ -58,7 +58,8 @@ public:
     QString readSettings() const;
     // The log's entries as text (UTF-16LE).
     QString readLog() const;
-    void start();
+    // inChild, when given, runs in the new process just before it becomes the program (a limit, a user).
+    void start(const std::function<void()>& inChild = {});
     bool running() const;
     // Waits for the end; the exit code, or -1 when it is still running.
     int waitForExit(int timeoutMs = 20000);

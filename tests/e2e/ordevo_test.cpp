@@ -1,7 +1,9 @@
 // labels: e2e
 // The built program as a cook meets it: its own process on a virtual display, real key presses, the
 // private database server, and the faults a kitchen meets.
+#include "ChildProcess.h"
 #include "ConfigBuilder.h"
+#include "DefaultPort.h"
 #include "Desktop.h"
 #include "PosBuilder.h"
 #include "SilentListener.h"
@@ -11,10 +13,15 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -389,6 +396,38 @@ TEST_F(OrdevoE2E, KeepsRunningWhenTheLogCannotBeWritten) {
     EXPECT_GT(countColour(shot, qRgb(255, 0, 0), 900), 0) << "no error bar";
     TestServer::instance().start();
     EXPECT_EQ(cardsWhen(1), 1);
+}
+
+// As a user to whom the program's folder is read-only, the settings file is written in place. Under a
+// file-size limit that leaves the file no room to grow, a save fails without touching it and the kitchen
+// keeps its display.
+TEST_F(OrdevoE2E, ASaveInPlaceUnderAFileSizeLimitKeepsTheFileAndTheDisplay) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the program can be run as another user only by root";
+    ticket(8, 1);
+    const QString before = settings();
+    ordevo->writeSettings(before);
+    ASSERT_EQ(::chown(QFile::encodeName(ordevo->settingsFile()).constData(), ChildProcess::kNobody,
+                      ChildProcess::kNobody),
+              0);
+    // The Firebird client of that user reads its folder too.
+    const QString client = DefaultPort::instance().clientFolder();
+    const QFileDevice::Permissions clientMode = QFileInfo(client).permissions();
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(client, clientMode); });
+    ASSERT_TRUE(QFile::setPermissions(client, clientMode | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const rlimit limit = {rlim_t(before.size()), rlim_t(before.size())};
+    ordevo->start([limit] {
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || !ChildProcess::becomeNobody())
+            ::_exit(126);
+    });
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "no main window";
+    ASSERT_EQ(cardsWhen(1), 1);
+    openSettingDialog(QStringLiteral("F5"), QStringLiteral("^Functional Settings$"));
+    desktop->key(QStringLiteral("Return")); // OK writes every value: the file has to grow
+    EXPECT_TRUE(waitUntil([&] { return errorBarShown() || !ordevo->running(); }));
+    EXPECT_TRUE(ordevo->running()) << "the program ended with " << ordevo->waitForExit(0);
+    EXPECT_TRUE(errorBarShown()) << "no error on the bar";
+    EXPECT_EQ(ordevo->readSettings(), before);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -80,8 +79,9 @@ Outcome run(const Way& way, const QString& folder, const std::function<QByteArra
                 return refused;
             return "R" + work();
         }
-        // A write past the limit then fails with EFBIG instead of ending the child.
-        if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::getrlimit(RLIMIT_FSIZE, &g_sizeLimit) != 0)
+        // SIGXFSZ keeps the disposition the work gives it: a write past the limit ends the child unless the
+        // work ignores it, as the program does at its start.
+        if (::getrlimit(RLIMIT_FSIZE, &g_sizeLimit) != 0)
             return QByteArray(); // no answer: a failure, never a skip
         const QByteArray result = work();
         // Only the work is limited.

@@ -38,7 +38,8 @@ struct Outcome {
     QByteArray result;    // what the work returned
 };
 
-// Runs work in a forked child over folder made ready the given way, and hands back what it returned.
+// Runs work in a forked child over folder made ready the given way, and hands back what it returned. Past the
+// size limit the child gets SIGXFSZ, which ends it unless the work ignores the signal as the program does.
 Outcome run(const Way& way, const QString& folder, const std::function<QByteArray()>& work);
 
 // Makes the disk full, from now to the end of the work. The tmpfs is filled until not one byte more fits.

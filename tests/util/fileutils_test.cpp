@@ -2,12 +2,17 @@
 #include "vdkFileUtils.h"
 
 #include "Exceptions.h"
+#include "PrintQString.h"
+#include "SmallDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -243,4 +248,90 @@ TEST(TempPathTest, EndsWithTheSeparator) {
     EXPECT_TRUE(temp.endsWith(u'/'));
     EXPECT_EQ(temp, QDir::tempPath() + u'/');
     EXPECT_TRUE(QFileInfo(temp).isDir());
+}
+
+namespace {
+// The syncs of the helpers, counted from 1; those from failFrom to failTo fail with an I/O error.
+struct FailingSyncs {
+    int failFrom = 0;
+    int failTo = 0;
+    int calls = 0;
+};
+FailingSyncs g_syncs;
+
+int failingSync(int fd) {
+    ++g_syncs.calls;
+    if (g_syncs.calls >= g_syncs.failFrom && g_syncs.calls <= g_syncs.failTo) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+class OverwriteTest : public FileUtilsTest {
+protected:
+    void TearDown() override { TvdkFileUtils::setSyncFunction(nullptr); }
+    // overwriteFully on the file; the reason, empty when it succeeded.
+    static QString overwrite(const QString& name, const QByteArray& bytes) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+            return QStringLiteral("cannot open");
+        QString reason;
+        return TvdkFileUtils::overwriteFully(file, bytes, reason) ? QString() : reason;
+    }
+};
+
+const QByteArray kOld = "alias=main\r\nconfig=srv\r\nselected_invents=1,2,3\r\nwarning_duration=30\r\n";
+} // namespace
+
+// A sync that fails after the new bytes were written: the old ones are put back, cut to their length, and the
+// reason says the file may be damaged only when the put-back's own sync failed too.
+TEST_F(OverwriteTest, AFailedSyncPutsTheOldContentBack) {
+    const QString io = QString::fromLocal8Bit(std::strerror(EIO));
+    const QString damaged =
+        io + QStringLiteral(". The old content could not be put back (%1): the file may be damaged").arg(io);
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        int failTo; // the syncs from the first to this one fail
+        QString reason;
+    } cases[] = {
+        {"every sync, longer", kOld + QByteArray(250, 'x'), 1000, damaged},
+        {"every sync, shorter", "alias=main\r\n", 1000, damaged},
+        {"the new content's only, longer", kOld + QByteArray(250, 'x'), 1, io},
+        {"the new content's only, shorter", "alias=main\r\n", 1, io},
+    };
+    const QString name = path("Ordevo.properties");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(name, kOld);
+        g_syncs = {1, c.failTo, 0};
+        TvdkFileUtils::setSyncFunction(failingSync);
+        EXPECT_EQ(overwrite(name, c.bytes), c.reason);
+        TvdkFileUtils::setSyncFunction(nullptr);
+        EXPECT_EQ(g_syncs.calls, 2) << "one sync for the new content, one for the old";
+        EXPECT_EQ(readFile(name), kOld);
+    }
+    EXPECT_EQ(overwrite(name, "config=srv\r\n"), QString());
+    EXPECT_EQ(readFile(name), QByteArray("config=srv\r\n"));
+}
+
+// The room for the new content is taken before an old byte is overwritten: even a process that the size limit
+// ends (SIGXFSZ at its default) leaves the old content whole.
+TEST_F(OverwriteTest, ASizeLimitIsMetBeforeAnOldByteIsOverwritten) {
+    const SmallDisk::Way& limit =
+        *std::find_if(std::begin(SmallDisk::ways), std::end(SmallDisk::ways),
+                      [](const SmallDisk::Way& w) { return w.kind == SmallDisk::Kind::FileSizeLimit; });
+    const QString name = path("Ordevo.properties");
+    writeFile(name, kOld);
+    const SmallDisk::Outcome outcome = SmallDisk::run(limit, dir(), [&] {
+        if (!SmallDisk::fill(limit, dir()))
+            return QByteArray("not filled");
+        return overwrite(name, kOld + QByteArray(6000, 'x')).toUtf8();
+    });
+    // Where allocating past the limit does not raise SIGXFSZ as a write does, the child tells the error.
+    if (outcome.answered) {
+        EXPECT_EQ(QString::fromUtf8(outcome.result), limit.fullReason());
+    }
+    EXPECT_EQ(readFile(name), kOld) << "the file holds " << readFile(name).size() << " bytes";
 }
