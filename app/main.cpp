@@ -67,8 +67,6 @@ public:
         while (QLayoutItem* item = takeAt(0))
             delete item;
     }
-    FlowBox(const FlowBox&) = delete;
-    FlowBox& operator=(const FlowBox&) = delete;
 
     void addItem(QLayoutItem* item) override { FItems.append(item); }
     int count() const override { return int(FItems.size()); }
@@ -188,7 +186,7 @@ void TmainF::buildTopBar(QBoxLayout* root) {
     buttonsBox->setSpacing(0);
     FlowPanel1 = new QWidget(actionsP);
     FlowPanel1->setObjectName(QStringLiteral("FlowPanel1"));
-    new FlowBox(FlowPanel1);
+    new FlowBox(FlowPanel1); // the panel's layout, owned by it
     buttonsBox->addWidget(FlowPanel1, 1);
     ActionSettingsBtn = new TActionButton(actionsP);
     ActionSettingsBtn->setObjectName(QStringLiteral("ActionSettingsBtn"));
