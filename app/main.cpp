@@ -22,10 +22,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +52,59 @@ class CollapsingBox final : public QVBoxLayout {
 public:
     QSize sizeHint() const override { return isEmpty() ? QSize(0, 0) : QVBoxLayout::sizeHint(); }
     QSize minimumSize() const override { return isEmpty() ? QSize(0, 0) : QVBoxLayout::minimumSize(); }
+};
+
+// Lays its items out from left to right in their order and starts a new row where the next one does not fit;
+// hidden items take no room. It asks for no width of its own: however many items are shown, the window's
+// minimum width stays as it was, and the items that do not fit are the panel's affair.
+class FlowBox final : public QLayout {
+public:
+    explicit FlowBox(QWidget* parent) : QLayout(parent) {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(0);
+    }
+    ~FlowBox() override {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem* item) override { FItems.append(item); }
+    int count() const override { return int(FItems.size()); }
+    QLayoutItem* itemAt(int index) const override { return FItems.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < FItems.size() ? FItems.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    QSize sizeHint() const override {
+        QSize row(0, 0);
+        for (const QLayoutItem* item : FItems)
+            if (!item->isEmpty()) {
+                const QSize size = item->sizeHint();
+                row = QSize(row.width() + size.width(), std::max(row.height(), size.height()));
+            }
+        return row;
+    }
+    QSize minimumSize() const override { return QSize(0, sizeHint().height()); }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        QPoint at = rect.topLeft();
+        int rowHeight = 0;
+        for (QLayoutItem* item : FItems) {
+            if (item->isEmpty())
+                continue;
+            const QSize size = item->sizeHint();
+            if (at.x() > rect.left() && at.x() + size.width() > rect.left() + rect.width()) {
+                at = QPoint(rect.left(), at.y() + rowHeight);
+                rowHeight = 0;
+            }
+            item->setGeometry(QRect(at, size));
+            at.rx() += size.width();
+            rowHeight = std::max(rowHeight, size.height());
+        }
+    }
+
+private:
+    QList<QLayoutItem*> FItems;
 };
 
 } // namespace
@@ -130,9 +186,7 @@ void TmainF::buildTopBar(QBoxLayout* root) {
     buttonsBox->setSpacing(0);
     FlowPanel1 = new QWidget(actionsP);
     FlowPanel1->setObjectName(QStringLiteral("FlowPanel1"));
-    auto* flowBox = new QHBoxLayout(FlowPanel1);
-    flowBox->setContentsMargins(0, 0, 0, 0);
-    flowBox->setSpacing(0);
+    new FlowBox(FlowPanel1); // the panel's layout, owned by it
     buttonsBox->addWidget(FlowPanel1, 1);
     ActionSettingsBtn = new TActionButton(actionsP);
     ActionSettingsBtn->setObjectName(QStringLiteral("ActionSettingsBtn"));
@@ -246,7 +300,6 @@ void TmainF::buildViewButtons() {
     ActionSortByWaiterBtn = addViewButton(ActionSortByWaiter, 140, 3, true, gray);
     ActionSortByTableBtn = addViewButton(ActionSortByTable, 140, 3, true, gray);
     ActionSortByInventBtn = addViewButton(ActionSortByInvent, 140, 3, true, gray);
-    static_cast<QBoxLayout*>(FlowPanel1->layout())->addStretch(1);
 }
 
 // A grouped view button: follows its action (caption, checked, enabled, visible) and, hidden, takes no room.

@@ -536,7 +536,10 @@ void TrenderFr::layoutNavigation() {
     const int m = 3;
     const int w = navigationP->width();
     const int h = navigationP->height();
-    const int bw = std::max(0, FButtonWidth);
+    // The buttons are as wide as a column where that leaves the counter its room between them; a wider
+    // column narrows them, so that Next never covers Prev.
+    const int room = std::max(0, (w - 4 * m - colInfoL->sizeHint().width()) / 2);
+    const int bw = std::clamp(FButtonWidth, 0, room);
     ActionPrevBtn->setGeometry(m, m, bw, std::max(0, h - 2 * m));
     ActionNextBtn->setGeometry(w - m - bw, m, bw, std::max(0, h - 2 * m));
     const int labelLeft = 2 * m + bw;
@@ -727,8 +730,6 @@ void TrenderFr::recreate() {
         cursor.visibleColumnCount = 0;
 
     FButtonWidth = W;
-    layoutNavigation();
-
     FColumnCount = cursor.columnCount;
     FVisibleColumnCount = cursor.visibleColumnCount;
     updateNavigation();
@@ -740,6 +741,8 @@ void TrenderFr::updateNavigation() {
     colInfoL->setText(QString::asprintf("%d : %d / %d", FFirstVisibleColumn + 1,
                                         FFirstVisibleColumn + FVisibleColumnCount, FColumnCount));
     colInfoL->setVisible(ActionScrollPrev->isEnabled() || ActionScrollNext->isEnabled());
+    // The counter's text decides how far the buttons narrow.
+    layoutNavigation();
 }
 
 void TrenderFr::checkNewBons() {

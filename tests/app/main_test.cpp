@@ -767,6 +767,49 @@ TEST_F(MainWindowTest, LongTextsNeverWidenTheWindowAndTheHiddenBarTakesNoRoom) {
     EXPECT_EQ(onWindow(w->renderFr).bottom(), w->rect().bottom());
 }
 
+TEST_F(MainWindowTest, SwitchingViewsKeepsTheWindowAsWideAsItStands) {
+    TmainF* w = openWindow();
+    fire(w->refreshTimer); // the clock shows
+    const auto settle = [w] {
+        w->layout()->activate();
+        QCoreApplication::processEvents();
+    };
+    const auto onWindow = [w](QWidget* control) {
+        return QRect(control->mapTo(w, QPoint(0, 0)), control->size());
+    };
+    const std::vector<TActionButton*> monitorButtons = {
+        w->ActionMonitorBtn, w->ActionHistoryBtn, w->ActionNotCompletedOnlyBtn, w->ActionFullContentBtn};
+    const std::vector<TActionButton*> historyButtons = {w->ActionMonitorBtn,     w->ActionHistoryBtn,
+                                                        w->ActionSortByTimeBtn,  w->ActionSortByWaiterBtn,
+                                                        w->ActionSortByTableBtn, w->ActionSortByInventBtn};
+    for (const int width : {1024, 1280}) {
+        SCOPED_TRACE(width);
+        w->resize(width, 768);
+        settle();
+        ASSERT_EQ(w->width(), width);
+        for (int step = 0; step < 6; ++step) {
+            const bool history = step % 2 == 0;
+            SCOPED_TRACE(history ? "F3" : "F2");
+            key(history ? Qt::Key_F3 : Qt::Key_F2);
+            settle();
+            ASSERT_EQ(w->ActionHistory->isChecked(), history);
+            EXPECT_EQ(w->width(), width);
+            EXPECT_LE(w->minimumWidth(), width);
+            // The view's buttons stand in full, in their order, left of the settings button.
+            int right = -1;
+            for (TActionButton* b : history ? historyButtons : monitorButtons) {
+                EXPECT_TRUE(shownButton(b)) << b->objectName().toStdString();
+                EXPECT_GT(onWindow(b).left(), right) << b->objectName().toStdString();
+                right = onWindow(b).right();
+            }
+            EXPECT_LT(right, onWindow(w->ActionSettingsBtn).left());
+            for (QWidget* control : std::initializer_list<QWidget*>{w->timeL, w->ActionSettingsBtn})
+                EXPECT_LE(onWindow(control).right(), w->rect().right())
+                    << control->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(MainWindowTest, SettingsMenuReloadsEverythingOrClosesTheWindow) {
     PosBuilder pos(FPos);
     const int soup = pos.stock(QStringLiteral("Soup"));

@@ -199,17 +199,18 @@ struct ColumnCase {
     int margin;
     int columnWidth;
     int expected;
+    bool buttonsColumnWide = true; // else there is no room for both buttons of that width and the counter
 };
 
 TEST_F(BoardTest, ColumnWidthSplitsTheContentIntoEqualSlots) {
     const ColumnCase cases[] = {
-        {692, 6, 200, 218},  // n = 3
-        {1066, 3, 150, 171}, // n = 6
-        {468, 3, 150, 150},  // exactly three slots
-        {100, 3, 150, 94},   // narrower than one slot: one column
-        {300, 3, 0, 0},      // a slot of the margins alone
-        {300, 3, -6, 294},   // no slot width at all: one column
-        {300, 3, -100, 294},
+        {692, 6, 200, 218},       // n = 3
+        {1066, 3, 150, 171},      // n = 6
+        {468, 3, 150, 150},       // exactly three slots
+        {100, 3, 150, 94, false}, // narrower than one slot: one column
+        {300, 3, 0, 0},           // a slot of the margins alone
+        {300, 3, -6, 294, false}, // no slot width at all: one column
+        {300, 3, -100, 294, false},
     };
     for (const ColumnCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.contentWidth << " " << c.margin << " " << c.columnWidth);
@@ -219,7 +220,10 @@ TEST_F(BoardTest, ColumnWidthSplitsTheContentIntoEqualSlots) {
         // Every width lays cards out.
         board->refreshData(listOf({makeCard({30, 30}), makeCard({30})}));
         EXPECT_EQ(board->cards().size(), 2u);
-        EXPECT_EQ(board->ActionNextBtn->width(), c.expected);
+        if (c.buttonsColumnWide)
+            EXPECT_EQ(board->ActionNextBtn->width(), c.expected);
+        else
+            EXPECT_LT(board->ActionNextBtn->width(), c.expected);
     }
 }
 
@@ -516,6 +520,52 @@ TEST_F(BoardTest, PagingMovesByOneColumnAndShowsTheCounter) {
     QTest::keyClick(&host, Qt::Key_PageUp);
     EXPECT_EQ(board->colInfoL->text(), QStringLiteral("1 : 4 / 5"));
     EXPECT_FALSE(board->ActionPrevBtn->isEnabled());
+}
+
+TEST_F(BoardTest, AColumnWiderThanHalfTheBarLeavesPrevTheCounterAndNextSideBySide) {
+    struct Case {
+        int barWidth;
+        int columnWidth;
+        bool columnWide; // the buttons stay as wide as a column
+    };
+    const Case cases[] = {
+        {1024, 2000, false}, {1024, 600, false}, {1280, 2000, false}, {1280, 150, true}, {1024, 300, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.barWidth << " " << c.columnWidth);
+        board->setColumnWidth(c.columnWidth);
+        setContent(c.barWidth - 6, 300); // the bar is as wide as the content area
+        board->refreshData(listOf(columnCards(12)));
+        board->ActionScrollNext->trigger();
+        ASSERT_EQ(board->firstVisibleColumn(), 1);
+
+        const auto onBar = [this](QWidget* control) {
+            return QRect(control->mapTo(board->navigationP, QPoint(0, 0)), control->size());
+        };
+        const QRect prev = onBar(board->ActionPrevBtn);
+        const QRect counter = onBar(board->colInfoL);
+        const QRect next = onBar(board->ActionNextBtn);
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{board->ActionPrevBtn, board->colInfoL, board->ActionNextBtn}) {
+            EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
+            EXPECT_TRUE(board->navigationP->rect().contains(onBar(control)))
+                << control->objectName().toStdString();
+        }
+        EXPECT_LT(prev.right(), counter.left());
+        EXPECT_LT(counter.right(), next.left());
+        EXPECT_GE(counter.width(), board->colInfoL->sizeHint().width());
+        EXPECT_EQ(prev.width(), next.width());
+        if (c.columnWide)
+            EXPECT_EQ(next.width(), board->getColumnPixelWidth());
+        else
+            EXPECT_LT(next.width(), board->getColumnPixelWidth());
+
+        mouse::click(board->ActionPrevBtn, board->ActionPrevBtn->rect().center());
+        EXPECT_EQ(board->firstVisibleColumn(), 0);
+        // A touch at the bar's left end is one on Prev, never on Next.
+        board->ActionScrollNext->trigger();
+        mouse::click(board->navigationP, QPoint(5, board->navigationP->height() / 2));
+        EXPECT_EQ(board->firstVisibleColumn(), 0);
+    }
 }
 
 TEST_F(BoardTest, AReloadReturnsToTheFirstColumnOnlyWhenAllCardsAreScrolledAway) {

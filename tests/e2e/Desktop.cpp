@@ -31,7 +31,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     }
 }
 
-Desktop::Desktop() {
+Desktop::Desktop(QSize screen) {
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int n = 300 + int(QRandomGenerator::global()->bounded(600));
         if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
@@ -39,9 +39,10 @@ Desktop::Desktop() {
             continue;
         FDisplay = QStringLiteral(":%1").arg(n);
         FXvfb = std::make_unique<QProcess>();
-        FXvfb->start(QStringLiteral("Xvfb"), {FDisplay, QStringLiteral("-screen"), QStringLiteral("0"),
-                                              QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        FXvfb->start(QStringLiteral("Xvfb"),
+                     {FDisplay, QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!FXvfb->waitForStarted(5000))
             throw Exception(QStringLiteral("Xvfb does not start"));
         // Ready when a client can talk to it (a loaded machine can take many seconds). Without -noreset the
@@ -106,6 +107,20 @@ qulonglong Desktop::waitForWindow(const QString& titlePattern, int timeoutMs) {
 
 bool Desktop::windowExists(const QString& titlePattern) {
     return !windows(titlePattern).isEmpty();
+}
+
+QSize Desktop::windowSize(qulonglong window) {
+    // Lines such as "WIDTH=1024" and "HEIGHT=768".
+    const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                        QStringLiteral("--shell"), QString::number(window)});
+    QSize size;
+    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("WIDTH=")))
+            size.setWidth(line.mid(6).toInt());
+        else if (line.startsWith(QStringLiteral("HEIGHT=")))
+            size.setHeight(line.mid(7).toInt());
+    }
+    return size;
 }
 
 qulonglong Desktop::focusedWindow() {

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,9 +17,11 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 // A virtual X display of the test's own (Xvfb), with key presses (xdotool) and screenshots (ImageMagick).
 class Desktop {
 public:
-    Desktop();
+    explicit Desktop(QSize screen = QSize(1920, 1080));
     ~Desktop();
     QString display() const { return FDisplay; }
+    // The size of a window as the X server has it; empty when the window is unknown.
+    QSize windowSize(qulonglong window);
 
     // Waits until a visible window whose title matches the pattern exists; its id, or 0.
     qulonglong waitForWindow(const QString& titlePattern, int timeoutMs = 20000);

@@ -430,4 +430,25 @@ TEST_F(OrdevoE2E, ASaveInPlaceUnderAFileSizeLimitKeepsTheFileAndTheDisplay) {
     EXPECT_EQ(ordevo->readSettings(), before);
 }
 
+TEST_F(OrdevoE2E, TheWindowKeepsTheScreensWidthThroughEveryView) {
+    ticket(10, 1);
+    const auto [done, lines] = ticket(20, 1);
+    db->complete(lines.first()); // only the history view shows it
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
+        SCOPED_TRACE(screen.width());
+        ordevo.reset();
+        desktop = std::make_unique<Desktop>(screen);
+        ordevo = std::make_unique<OrdevoProcess>(*desktop);
+        startAndWaitForMainWindow();
+        const qulonglong window = desktop->waitForWindow(QStringLiteral("^Ordevo$"));
+        ASSERT_EQ(cardsWhen(1), 1);
+        EXPECT_EQ(desktop->windowSize(window).width(), screen.width());
+        for (const bool history : {true, false, true, false}) {
+            desktop->key(history ? QStringLiteral("F3") : QStringLiteral("F2"));
+            ASSERT_EQ(cardsWhen(history ? 2 : 1), history ? 2 : 1) << "the view did not change";
+            EXPECT_EQ(desktop->windowSize(window).width(), screen.width()) << (history ? "F3" : "F2");
+        }
+    }
+}
+
 } // namespace
