@@ -160,12 +160,19 @@ TEST_F(NewBons, completeTicketsInTheHistoryViewNeverSound) {
     EXPECT_EQ(reloadAndCheck(), QStringList());
     EXPECT_EQ(historyCheck(), QStringList()) << "History opened after the start";
 
-    // Completed before its warning time, then shown by the history view past both times.
+    // Completed before its warning times, then shown by the history view as it passes each of them, one
+    // check after the open 1-minute ticket: a sound of the complete ticket would not hide behind that one's.
     const int early = ticket(0);
     EXPECT_EQ(reloadAndCheck(), QStringList({"new.wav"}));
     pos->complete(lines[early]);
-    advanceTo(61);
-    EXPECT_EQ(historyCheck(), QStringList({"warn.wav", "crit.wav"})) << "the open 1-minute ticket";
+    advanceTo(9);
+    EXPECT_EQ(historyCheck(), QStringList({"warn.wav"})) << "the open 1-minute ticket";
+    advanceTo(10);
+    EXPECT_EQ(historyCheck(), QStringList());
+    advanceTo(59);
+    EXPECT_EQ(historyCheck(), QStringList({"crit.wav"})) << "the open 1-minute ticket";
+    advanceTo(60);
+    EXPECT_EQ(historyCheck(), QStringList());
     advanceTo(120);
     EXPECT_EQ(historyCheck(), QStringList());
 
