@@ -2,6 +2,7 @@
 // How the settings file is written: owner-only from the start, replaced whole, written in place only when
 // its folder allows nothing else. No database is needed.
 #include "ChildProcess.h"
+#include "PrintQString.h"
 #include "SettingsStoreTest.h"
 #include "SmallDisk.h"
 #include "cfgDM.h"

@@ -9,6 +9,7 @@
 #include "ModalScript.h"
 #include "Mouse.h"
 #include "PosBuilder.h"
+#include "PrintQString.h"
 #include "SavedRegionalSettings.h"
 #include "Settings.h"
 #include "SmallDisk.h"

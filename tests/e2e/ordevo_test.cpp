@@ -4,6 +4,7 @@
 #include "ConfigBuilder.h"
 #include "Desktop.h"
 #include "PosBuilder.h"
+#include "PrintQString.h"
 #include "SilentListener.h"
 #include "TestServer.h"
 
