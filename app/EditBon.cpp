@@ -165,7 +165,7 @@ void TEditBonF::loadBon() {
     objectL->setText(editor->getObjectName());
     seqNoL->setText(QString::number(FseqNo));
 
-    timeL->setText(TBonRowTime::elapsedText(Now() - editor->getBonStart()));
+    timeL->setText(TBonRowTime::elapsedSince(editor->getBonStart()));
 
     renderFr->refreshData(editor->getLines());
 

@@ -167,9 +167,12 @@ void TBonHeaderInvent::prepareRightFont(TFont& font) const {
 TBonRowTime::TBonRowTime(const std::shared_ptr<IBon>& bon)
     : TTouchElementRowContent(QString(), QString(), QString(), kRowMinHeight), FBon(bon) {}
 
-QString TBonRowTime::elapsedText(TDateTime span) {
+QString TBonRowTime::elapsedSince(TDateTime start) {
     // Whole milliseconds, so that the day count and the time of day agree at the day's edge.
-    span = double(std::llround(span * MSecsPerDay)) / MSecsPerDay;
+    TDateTime span = double(std::llround((Now() - start) * MSecsPerDay)) / MSecsPerDay;
+    // A start ahead of this clock (the point of sale's runs fast) has not begun: no time counted backwards.
+    if (span < 0)
+        span = 0;
     const double days = std::trunc(span);
     const QString dayText = days > 0 ? QString::number(qint64(days)) : QString();
     return TvdkStrUtils::concatenate({dayText, formatDateTimeText(QStringLiteral("hh:nn"), span)},
@@ -180,7 +183,7 @@ QString TBonRowTime::getCenterText() const {
     const auto bon = FBon.lock();
     if (!bon)
         return QString();
-    return elapsedText(Now() - bon->getBonStart());
+    return elapsedSince(bon->getBonStart());
 }
 
 void TBonRowTime::prepareCenterFont(TFont& font) const {

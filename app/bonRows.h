@@ -61,8 +61,8 @@ public:
     QString getCenterText() const override;
     void prepareCenterFont(TFont& font) const override;
 
-    // The elapsed-time text of a span in days: whole days (when above 0), eight blanks, "hh:nn".
-    static QString elapsedText(TDateTime span);
+    // The time elapsed from start to Now(): whole days (when above 0), eight blanks, "hh:nn".
+    static QString elapsedSince(TDateTime start);
 
 private:
     std::weak_ptr<const IBon> FBon;

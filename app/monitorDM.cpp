@@ -396,11 +396,12 @@ void TmonitorDMF::checkNewBons(const IInterfaceList& bons) {
             const int id = bon->getId();
             const bool warning = bon->isWarning();
             const bool critical = bon->isWarningCritical();
-            // A complete ticket (the history view lists them) needs nothing from the kitchen: it is recorded
-            // but never sounds.
-            const bool alarm = compare && !bon->isComplete();
+            // A complete ticket (the history view lists them) needs nothing from the kitchen: it never
+            // sounds, and is not taken as heard, so that it sounds new the first time it has an open line.
+            const bool open = !bon->isComplete();
+            const bool alarm = compare && open;
             // insert() tells whether the id is new to the set: the test and the record in one step.
-            if (m.FLastBonIds.insert(id).second && alarm)
+            if (open && m.FLastBonIds.insert(id).second && alarm)
                 newBon = true;
             if (warning && m.FLastBonIdsWarnings.insert(id).second && alarm)
                 newWarning = true;

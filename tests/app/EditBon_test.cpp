@@ -68,6 +68,8 @@ TEST_F(EditBonTest, HeaderShowsTheTicket) {
          color(255, 0, 0), color(255, 213, 213)},
         {"valid, under a day old, acknowledged", now - (90.0 / MinsPerDay), 0, true, "01:30", normal,
          color(236, 234, 230)},
+        {"valid, starting four minutes from now, new", now + (4.0 / MinsPerDay), 0, false, "00:00", normal,
+         color(255, 213, 213)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);

@@ -2,6 +2,7 @@
 #include "DefaultPort.h"
 #include "EditConfigDatabase.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 #include "SettingsStoreTest.h"
 #include "TestServer.h"
 #include "cfgDM.h"

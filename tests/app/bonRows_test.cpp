@@ -3,12 +3,14 @@
 // elapsed-time texts.
 #include "Clock.h"
 #include "FormatSettings.h"
+#include "PrintQString.h"
 #include "SavedRegionalSettings.h"
 #include "SettingsStoreTest.h"
 #include "bonRows.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
@@ -154,21 +156,25 @@ TEST_F(CardRowsTest, QuantityRoundsOnTheFifteenDigitForm) {
     EXPECT_EQ(formatQuantity(-0.0), QStringLiteral(" 0.00"));
 }
 
-TEST_F(CardRowsTest, ElapsedText) {
+TEST_F(CardRowsTest, ElapsedTextFollowsTheClock) {
+    const TDateTime now = EncodeDate(2024, 3, 1) + EncodeTime(12, 0, 0, 0);
+    const auto clock = qScopeGuard([] { setNowOverride(std::nullopt); });
+    setNowOverride(now);
     const TDateTime minute = 1.0 / MinsPerDay;
     struct Case {
-        TDateTime span;
+        TDateTime age; // now minus the start
         const char* text;
     };
     for (const Case c :
          {Case{25 * minute, "00:25"}, Case{0, "00:00"}, Case{1 + (2 * 60 + 5) * minute, "1        02:05"},
           Case{3 + 40 * minute, "3        00:40"}, Case{1, "1        00:00"},
           Case{1 - 1e-12, "1        00:00"}, Case{23 * 60 * minute + 59 * minute, "23:59"},
-          Case{-10 * minute, "00:10"}, Case{-(1 + 6 * 60 * minute), "06:00"}}) {
-        EXPECT_EQ(TBonRowTime::elapsedText(c.span), QString::fromLatin1(c.text)) << c.span;
+          // A start ahead of the clock has not begun yet.
+          Case{-10 * minute, "00:00"}, Case{-(1 + 6 * 60 * minute), "00:00"}, Case{-1e-12, "00:00"}}) {
+        EXPECT_EQ(TBonRowTime::elapsedSince(now - c.age), QString::fromLatin1(c.text)) << c.age / minute;
     }
     FormatSettings().TimeSeparator = u'.';
-    EXPECT_EQ(TBonRowTime::elapsedText(25 * minute), QStringLiteral("00.25"));
+    EXPECT_EQ(TBonRowTime::elapsedSince(now - 25 * minute), QStringLiteral("00.25"));
 }
 
 } // namespace

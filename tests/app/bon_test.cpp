@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Exceptions.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 #include "TestServer.h"
 #include "TicketSession.h"
 #include "bon.h"
@@ -107,6 +108,8 @@ TEST_F(TicketTest, CardRowsAndTicketData) {
     // The elapsed time follows the clock.
     setNowOverride(FNow - 25 * kMinute + 1 + (2 * 60 + 5) * kMinute);
     EXPECT_EQ(card->getRow(3)->getCenterText(), QStringLiteral("1        02:05"));
+    setNowOverride(FNow - 29 * kMinute); // the start lies ahead of this clock
+    EXPECT_EQ(card->getRow(3)->getCenterText(), QStringLiteral("00:00"));
 }
 
 TEST_F(TicketTest, ProductionPointHeaderFollowsTheSettings) {

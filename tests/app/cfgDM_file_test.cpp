@@ -3,6 +3,7 @@
 // its folder allows nothing else. No database is needed.
 #include "ChildProcess.h"
 #include "OrdevoProgram.h"
+#include "PrintQString.h"
 #include "SettingsStoreTest.h"
 #include "SmallDisk.h"
 #include "cfgDM.h"

@@ -3,6 +3,7 @@
 #include "FIB.h"
 #include "Host.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 #include "SettingsStoreTest.h"
 #include "TestServer.h"
 #include "cfgDM.h"

@@ -10,6 +10,7 @@
 #include "Mouse.h"
 #include "OrdevoProgram.h"
 #include "PosBuilder.h"
+#include "PrintQString.h"
 #include "SavedRegionalSettings.h"
 #include "Settings.h"
 #include "SmallDisk.h"

@@ -41,6 +41,11 @@ protected:
         lines[id] = pos->line(id, soup);
         return id;
     }
+    // A reload as the history view makes it (every line, complete tickets too), then the board's check.
+    QStringList historyCheck() {
+        TmonitorDMF::checkNewBons(TmonitorDMF::getBons(true, true, bsTime));
+        return sounds.take();
+    }
     int soup = 0;
     std::map<int, int> lines;
 };
@@ -147,27 +152,56 @@ TEST_F(NewBons, aWarningSettingThatIsNoNumberFailsTheCheck) {
     EXPECT_EQ(sounds.take(), QStringList());
 }
 
-// The history view lists complete tickets too: they are recorded, but a kitchen has nothing to do for them.
+// The history view lists complete tickets too: a kitchen has nothing to do for them.
 TEST_F(NewBons, completeTicketsInTheHistoryViewNeverSound) {
-    const auto historyCheck = [this] {
-        TmonitorDMF::checkNewBons(TmonitorDMF::getBons(true, true, bsTime));
-        return sounds.take();
-    };
     ticket(1);
-    pos->complete(lines[ticket(68)]); // finished long ago, never listed by the monitor view
+    const int old = ticket(68);
+    pos->complete(lines[old]); // finished long ago, never listed by the monitor view
     EXPECT_EQ(reloadAndCheck(), QStringList());
     EXPECT_EQ(historyCheck(), QStringList()) << "History opened after the start";
 
-    // Completed before its warning time, then shown by the history view past both times.
+    // Completed before its warning times, then shown by the history view as it passes each of them, one
+    // check after the open 1-minute ticket: a sound of the complete ticket would not hide behind that one's.
     const int early = ticket(0);
     EXPECT_EQ(reloadAndCheck(), QStringList({"new.wav"}));
     pos->complete(lines[early]);
-    advanceTo(61);
-    EXPECT_EQ(historyCheck(), QStringList({"warn.wav", "crit.wav"})) << "the open 1-minute ticket";
+    advanceTo(9);
+    EXPECT_EQ(historyCheck(), QStringList({"warn.wav"})) << "the open 1-minute ticket";
+    advanceTo(10);
+    EXPECT_EQ(historyCheck(), QStringList());
+    advanceTo(59);
+    EXPECT_EQ(historyCheck(), QStringList({"crit.wav"})) << "the open 1-minute ticket";
+    advanceTo(60);
+    EXPECT_EQ(historyCheck(), QStringList());
     advanceTo(120);
     EXPECT_EQ(historyCheck(), QStringList());
 
-    // It was recorded all the same: reopened, it is neither new nor a first warning.
+    // Its warnings were heard while it was complete, and it was heard open before: reopened, it stays silent.
     pos->complete(lines[early], false);
     EXPECT_EQ(reloadAndCheck(), QStringList());
+    // Never heard open: reopened, it is new, but its warnings were heard while it was complete.
+    pos->complete(lines[old], false);
+    EXPECT_EQ(reloadAndCheck(), QStringList({"new.wav"}));
+}
+
+// The history view lists a ticket as soon as its header is written; its lines may come in a later
+// transaction. It sounds new when they do, also when it was there at the first load.
+TEST_F(NewBons, aTicketWhoseLinesComeLaterSoundsNewInTheHistoryView) {
+    const int first = pos->ticket({.invent = grill});
+    ticket(1);
+    EXPECT_EQ(historyCheck(), QStringList());
+    pos->line(first, soup);
+    EXPECT_EQ(historyCheck(), QStringList({"new.wav"})) << "a ticket of the first load";
+
+    const int later = pos->ticket({.invent = grill});
+    EXPECT_EQ(historyCheck(), QStringList()) << "no lines yet";
+    const int line = pos->line(later, soup);
+    EXPECT_EQ(historyCheck(), QStringList({"new.wav"}));
+    EXPECT_EQ(historyCheck(), QStringList());
+
+    // Heard open once: completed and reopened, it is not new again.
+    pos->complete(line);
+    EXPECT_EQ(historyCheck(), QStringList());
+    pos->complete(line, false);
+    EXPECT_EQ(historyCheck(), QStringList());
 }

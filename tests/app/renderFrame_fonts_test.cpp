@@ -2,6 +2,7 @@
 // The fonts the board makes for card rows: each row font follows its own face, size and style, and the
 // board's font as it is now, also after it changed.
 #include "Ink.h"
+#include "PrintQString.h"
 #include "cxEdits.h"
 #include "renderFrame.h"
 

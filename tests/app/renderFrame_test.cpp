@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "Exceptions.h"
 #include "Mouse.h"
+#include "PrintQString.h"
 #include "cxEdits.h"
 #include "monitorDM.h"
 #include "renderFrame.h"

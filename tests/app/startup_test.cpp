@@ -7,6 +7,7 @@
 #include "ModalScript.h"
 #include "OrdevoProgram.h"
 #include "PosBuilder.h"
+#include "PrintQString.h"
 #include "SettingsStoreTest.h"
 #include "TestServer.h"
 #include "cfgDM.h"

@@ -6,6 +6,7 @@
 #include "DefaultPort.h"
 #include "Desktop.h"
 #include "PosBuilder.h"
+#include "PrintQString.h"
 #include "SilentListener.h"
 #include "TestServer.h"
 

@@ -8,6 +8,7 @@
 #include "ErrorOf.h"
 #include "FIB.h"
 #include "PosBuilder.h"
+#include "PrintQString.h"
 #include "Sound.h"
 #include "TestServer.h"
 #include "TicketSession.h"

@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "FormatSettings.h"
+#include "PrintQString.h"
 #include "SavedRegionalSettings.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,8 @@
 // labels: util
 #include "ifcobj.h"
 
+#include "PrintQString.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "Exceptions.h"
 #include "FormatSettings.h"
+#include "PrintQString.h"
 #include "RegionalSettingsTest.h"
 #include "SampleText.h"
 

@@ -2,6 +2,7 @@
 #include "vdkStrUtils.h"
 
 #include "Exceptions.h"
+#include "PrintQString.h"
 #include "SampleText.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
+#include "PrintQString.h"
 #include "RegionalSettingsTest.h"
 #include "SampleText.h"
 

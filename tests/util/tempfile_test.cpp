@@ -2,6 +2,7 @@
 #include "vdkFileUtils.h"
 
 #include "Exceptions.h"
+#include "PrintQString.h"
 #include "ifcobj.h"
 
 #include <QByteArray>

@@ -2,6 +2,7 @@
 #include "Exceptions.h"
 #include "FormatSettings.h"
 #include "Interfaces.h"
+#include "PrintQString.h"
 #include "Strings.h"
 #include "Types.h"
 #include "Variant.h"

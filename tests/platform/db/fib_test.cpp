@@ -5,6 +5,7 @@
 #include "FIB.h"
 #include "FIBTestHooks.h"
 #include "PosBuilder.h"
+#include "PrintQString.h"
 #include "SilentListener.h"
 #include "TestServer.h"
 

@@ -1,6 +1,7 @@
 // labels: gui
 #include "Application.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 
 #include <QMessageBox>
 #include <QTimer>

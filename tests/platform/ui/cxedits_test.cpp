@@ -2,6 +2,8 @@
 // The action button: caption, state and clicks follow its action, also as a grouped speed button.
 #include "cxEdits.h"
 
+#include "PrintQString.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QImage>

@@ -4,6 +4,7 @@
 #include "DialogLook.h"
 #include "Ink.h"
 #include "ModalScript.h"
+#include "PrintQString.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>

@@ -1,4 +1,5 @@
 // labels: util
+#include "PrintQString.h"
 #include "Sound.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
 // labels: gui
+#include "PrintQString.h"
 #include "cxTreeList.h"
 
 #include <QSignalSpy>
