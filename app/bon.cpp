@@ -10,6 +10,7 @@
 #include "monitorDM.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -159,8 +160,9 @@ TColor TBon::getBackgroundColor() const {
 }
 
 bool TBon::ageReached(const cfg::TSetting& setting) const {
-    // Whole milliseconds first, so that exactly ten minutes is ten minutes and not 9.99999.
-    const qint64 ageMinutes = std::llabs(wholeMsecs(Now()) - wholeMsecs(FBonStart)) / 60000;
+    // Whole milliseconds first, so that exactly ten minutes is ten minutes and not 9.99999. A start ahead of
+    // this clock has an age of 0, as its elapsed time shows.
+    const qint64 ageMinutes = std::max<qint64>(0, wholeMsecs(Now()) - wholeMsecs(FBonStart)) / 60000;
     const QString minutes = setting.text();
     if (minutes.isEmpty())
         return false;

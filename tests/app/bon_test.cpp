@@ -315,8 +315,8 @@ TEST_F(TicketTest, WarningTests) {
     };
     const TDateTime second = kMinute / 60;
     for (const Case c : {Case{"10", 10 * kMinute - second, false}, Case{"10", 10 * kMinute, true},
-                         Case{"10", -10 * kMinute, true}, Case{"10", -10 * kMinute + second, false},
-                         Case{"0", 0, true}, Case{"", 100, false}, Case{"600", 1 + 20 * kMinute, true}}) {
+                         Case{"10", -10 * kMinute, false}, Case{"0", -10 * kMinute, true}, Case{"0", 0, true},
+                         Case{"", 100, false}, Case{"600", 1 + 20 * kMinute, true}}) {
         SCOPED_TRACE(testing::Message() << c.setting << " at " << c.age / kMinute << " min");
         at(c.age);
         TicketSession::setting(warningKey, QString::fromLatin1(c.setting));
