@@ -1,5 +1,6 @@
 #include "DialogLook.h"
 
+#include "Dialog.h"
 #include "Fonts.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ void applyClassicStyle(QWidget* widget) {
         restyle(child);
 }
 
-QWidget* applyDialogLook(QDialog* dialog) {
+QWidget* applyDialogLook(TDialog* dialog) {
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dialog->setFont(dialogFont());
 

@@ -5,7 +5,7 @@
 
 class QPushButton;
 class QWidget;
-class QDialog;
+class TDialog;
 
 // The look of the program's dialogs: borderless, centred on the desktop, the frame colour (95, 88, 73)
 // showing as a 2-pixel frame around a panel in the button-face colour that holds everything, Tahoma
@@ -19,7 +19,7 @@ QFont dialogFont();
 // Applies the look to the dialog and returns the inner panel, on which every control of the dialog is
 // placed (by the caller's own layout or by positions); the dialog sizes itself (TDialog::setDialogSize).
 // The dialog is centred on the desktop each time it is shown.
-QWidget* applyDialogLook(QDialog* dialog);
+QWidget* applyDialogLook(TDialog* dialog);
 
 // Centres the window on the desktop (the primary screen's available area).
 void centreOnDesktop(QWidget* window);
