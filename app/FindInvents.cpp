@@ -4,6 +4,7 @@
 #include "DialogLook.h"
 #include "Exceptions.h"
 #include "Graphics.h"
+#include "RowMoves.h"
 #include "Strings.h"
 #include "cfgSettings.h"
 #include "idCheckList.h"

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "DialogLook.h"
 #include "Exceptions.h"
+#include "RowMoves.h"
 #include "Strings.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"

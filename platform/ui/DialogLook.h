@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QColor>
-#include <QDialog>
 #include <QFont>
 
 class QPushButton;
 class QWidget;
-class TActionButton;
-class TcxTreeList;
+class TDialog;
 
 // The look of the program's dialogs: borderless, centred on the desktop, the frame colour (95, 88, 73)
 // showing as a 2-pixel frame around a panel in the button-face colour that holds everything, Tahoma
@@ -21,7 +19,7 @@ QFont dialogFont();
 // Applies the look to the dialog and returns the inner panel, on which every control of the dialog is
 // placed (by the caller's own layout or by positions); the dialog sizes itself (TDialog::setDialogSize).
 // The dialog is centred on the desktop each time it is shown.
-QWidget* applyDialogLook(QDialog* dialog);
+QWidget* applyDialogLook(TDialog* dialog);
 
 // Centres the window on the desktop (the primary screen's available area).
 void centreOnDesktop(QWidget* window);
@@ -42,14 +40,3 @@ struct TOkCancelPanel {
     QPushButton* cancel;
 };
 TOkCancelPanel makeOkCancelPanel(QWidget* parent);
-// The arrow buttons beside a dialog's list: the actions "Up" (ActionUp) and "Down" (ActionDown), on the Up
-// and Down keys in an action list of the dialog (so the keys work wherever the dialog's focus is), move the
-// list's focused row to the previous / next one (nothing moves at the ends) and give the list the keyboard.
-// Their buttons (cxButton1, cxButton2), 80 by 65, stand one below the other, spacing pixels apart, at the top
-// of a panel (FlowPanel1). Tab reaches the buttons; a click leaves the keyboard with the list.
-struct TArrowButtons {
-    QWidget* panel;
-    TActionButton* up;
-    TActionButton* down;
-};
-TArrowButtons makeArrowButtons(QDialog* dialog, TcxTreeList* list, QWidget* parent, int spacing);

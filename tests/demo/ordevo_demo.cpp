@@ -7,6 +7,7 @@
 #include "PosBuilder.h"
 #include "TestServer.h"
 
+#include "Application.h"
 #include "Clock.h"
 #include "Exceptions.h"
 
@@ -141,8 +142,13 @@ void seed(PosBuilder& b, const Menu& m) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ended by SIGTERM, SIGINT or SIGHUP as the program is: the database client's own handlers would only
+    // shut the connections down and leave the demo running.
+    TApplication::blockTerminationSignals();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     DefaultPort::instance(); // for the program it starts too
     QCoreApplication app(argc, argv);
+    TApplication::quitOnTerminationSignals();
     QString folder = QDir::current().filePath(QStringLiteral("demo-run"));
     int quitAfter = 0;
     const QStringList args = app.arguments();
