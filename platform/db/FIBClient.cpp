@@ -210,8 +210,8 @@ template <class T, class End> bool endOrRelease(fb::CheckStatusWrapper& st, T* h
 
 // The layer's threads besides its caller's. The watchdog sleeps until a call is armed or an attachment is
 // handed over for detaching, then until the earliest deadline; what is still waiting then is aborted. Arming
-// costs a lock, and a wake-up only when the watchdog was idle. The detaching thread, started with the first
-// hand-over, lets the attachments go one after the other.
+// costs a lock, and a wake-up only when the watchdog was idle. The detaching thread, started by a hand-over
+// when none runs, lets the attachments go one after the other and ends when none is left.
 class Watchdog {
 public:
     static Watchdog& instance() {
@@ -243,18 +243,24 @@ public:
 
     void detachLater(Client* c, Leftovers&& leftovers) {
         std::lock_guard lock(FMutex);
-        if (!FDetacher.joinable()) {
-            FDetacher = quietThread([this] { detachAll(); });
-            // Registered after the client library was loaded, so it runs before the library's own clean-up.
-            std::atexit([] { instance().awaitDetaches(); });
-        }
         const auto now = std::chrono::steady_clock::now();
         // A long queue is not waited on: what comes beyond it is aborted at once.
         const auto deadline =
             FDetaches.size() < kMaxDetaches ? now + std::chrono::seconds(kFIBAnswerTimeoutSeconds) : now;
         leftovers.att->addRef(); // the watchdog's, until the detach has ended
         FDetaches.push_back({c, std::move(leftovers), deadline, false});
-        FWork.notify_one();
+        if (!FDetaching) {
+            // The last one has left its loop; joining it waits only for its return.
+            if (FDetacher.joinable())
+                FDetacher.join();
+            FDetacher = quietThread([this] { detachAll(); });
+            FDetaching = true;
+            if (!FAwaitedAtExit) {
+                // Registered after the client library was loaded, so it runs before the library's clean-up.
+                std::atexit([] { instance().awaitDetaches(); });
+                FAwaitedAtExit = true;
+            }
+        }
         // Its deadline may come before the one the watchdog sleeps until.
         FIdle = false;
         FWake.notify_one();
@@ -331,10 +337,11 @@ private:
         }
     }
 
+    // Runs while there is something to detach: a thread that has used the client and lives on until exit
+    // trips up the leak checker's scan of thread-local memory.
     void detachAll() {
         std::unique_lock lock(FMutex);
-        for (;;) {
-            FWork.wait(lock, [this] { return !FDetaches.empty(); });
+        while (!FDetaches.empty()) {
             Detach& d = FDetaches.front();
             const std::function<void()> hook = std::exchange(FDetachHook, nullptr);
             lock.unlock();
@@ -352,6 +359,8 @@ private:
             att->release();
             FDone.notify_all();
         }
+        FDetaching = false;
+        FDone.notify_all();
     }
 
     // Lets everything of an attachment go, on a status of its own; whether the detach succeeded.
@@ -371,10 +380,12 @@ private:
     // Every detach has a deadline, and an aborted one ends at once: the wait is bounded.
     void awaitDetaches() {
         std::unique_lock lock(FMutex);
-        std::chrono::steady_clock::time_point last{};
+        auto last = std::chrono::steady_clock::now();
         for (const Detach& d : FDetaches)
             last = std::max(last, d.deadline);
-        FDone.wait_until(lock, last + std::chrono::seconds(2), [this] { return FDetaches.empty(); });
+        if (FDone.wait_until(lock, last + std::chrono::seconds(2), [this] { return !FDetaching; }) &&
+            FDetacher.joinable())
+            FDetacher.join();
     }
 
     std::mutex FMutex;
@@ -386,9 +397,10 @@ private:
     bool FFired = false;
     bool FIdle = false;
     std::list<Detach> FDetaches;
-    std::condition_variable FWork;
     std::condition_variable FDone;
     std::function<void()> FDetachHook;
+    bool FDetaching = false; // the detaching thread is in its loop
+    bool FAwaitedAtExit = false;
     std::thread FThread;
     std::thread FDetacher;
 };
