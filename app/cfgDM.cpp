@@ -218,15 +218,13 @@ void TcfgDMF::checkConnection(const QString& server) {
 
 void TcfgDMF::invalidate() {
     TcfgDMF& store = self();
-    store.getCFGQ.Close();
-    store.dbConn.Close();
+    store.dbConn.Close(); // closes the query's cursor too, without waiting on the server
     store.FValues.Clear();
     store.FRemoteValues.Clear();
 }
 
 void TcfgDMF::invalidateRemote() {
     TcfgDMF& store = self();
-    store.getCFGQ.Close();
     store.dbConn.Close();
     checkConnection(cfg::configServer.text());
 }

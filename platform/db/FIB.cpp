@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 using namespace fibclient;
 
@@ -117,6 +118,9 @@ struct TpFIBQuery::Impl {
     bool refreshText();
     void closeCursor();
     void freeStatement();
+    // The cursor and the statement handed over, for whoever closes or frees them; none may be there.
+    fb::IResultSet* takeCursor();
+    fb::IStatement* takeStatement();
     void fetch();
 };
 
@@ -141,20 +145,24 @@ void TpFIBTransaction::Impl::rollbackQuietly() {
 }
 
 void TpFIBDatabase::Impl::detachQuietly() {
-    while (!transactions.empty())
-        transactions.back()->rollbackQuietly();
-    while (!queries.empty())
-        queries.back()->freeStatement();
-    lost = false;
-    if (!att)
-        return;
-    try {
-        call(client, this, [&](fb::ThrowStatusWrapper& st) { att->detach(&st); });
-    } catch (const EFIBError&) {
-        att->release();
+    // Nothing here waits on the server: a silent one would hold the caller for every connection it drops.
+    Leftovers left;
+    for (TpFIBTransaction::Impl* t : transactions) {
+        while (!t->cursors.empty())
+            if (fb::IResultSet* rs = t->cursors.back()->takeCursor())
+                left.cursors.push_back(rs);
+        left.transactions.push_back(std::exchange(t->tra, nullptr));
+        t->db = nullptr;
     }
-    att = nullptr;
+    transactions.clear();
+    while (!queries.empty())
+        if (fb::IStatement* s = queries.back()->takeStatement())
+            left.statements.push_back(s);
+    lost = false;
     abandoned = false;
+    left.att = std::exchange(att, nullptr);
+    if (left.att)
+        detachLater(client, std::move(left));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -390,41 +398,46 @@ bool TpFIBQuery::Impl::refreshText() {
     return true;
 }
 
-void TpFIBQuery::Impl::closeCursor() {
+fb::IResultSet* TpFIBQuery::Impl::takeCursor() {
     open = false;
     eof = true;
-    if (rs) {
-        fb::IResultSet* r = rs;
-        rs = nullptr;
+    if (tx) {
+        eraseOne(tx->cursors, this);
+        tx = nullptr;
+    }
+    return std::exchange(rs, nullptr);
+}
+
+void TpFIBQuery::Impl::closeCursor() {
+    if (fb::IResultSet* r = takeCursor()) {
         try {
             call(db->client, db, [&](fb::ThrowStatusWrapper& st) { r->close(&st); });
         } catch (const EFIBError&) {
             r->release();
         }
     }
-    if (tx) {
-        eraseOne(tx->cursors, this);
-        tx = nullptr;
-    }
 }
 
-void TpFIBQuery::Impl::freeStatement() {
-    closeCursor();
+fb::IStatement* TpFIBQuery::Impl::takeStatement() {
     in.release();
     out.release();
-    if (stmt) {
-        fb::IStatement* s = stmt;
-        stmt = nullptr;
-        try {
-            call(db->client, db, [&](fb::ThrowStatusWrapper& st) { s->free(&st); });
-        } catch (const EFIBError&) {
-            s->release();
-        }
-    }
     if (db)
         eraseOne(db->queries, this);
     db = nullptr;
     preparedSql.clear();
+    return std::exchange(stmt, nullptr);
+}
+
+void TpFIBQuery::Impl::freeStatement() {
+    closeCursor();
+    TpFIBDatabase::Impl* d = db;
+    if (fb::IStatement* s = takeStatement()) {
+        try {
+            call(d->client, d, [&](fb::ThrowStatusWrapper& st) { s->free(&st); });
+        } catch (const EFIBError&) {
+            s->release();
+        }
+    }
 }
 
 void TpFIBQuery::Impl::fetch() {

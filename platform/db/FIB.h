@@ -58,7 +58,8 @@ public:
     // Gives up after a few seconds without the server's first answer. Every later request that the server
     // leaves unanswered for a few seconds is abandoned with EFIBTimeout, and Connected() is false from then.
     void Open();
-    // Closes the attachment; transactions still running are rolled back. Never raises.
+    // Lets the attachment go without waiting on the server: transactions still running are rolled back and
+    // the attachment detached on the layer's detaching thread, within the layer's answer bound. Never raises.
     void Close();
     bool Connected() const;
     // A call on the attachment failed because its connection is gone (a network error, a shutdown) or was

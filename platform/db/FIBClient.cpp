@@ -14,7 +14,9 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <limits>
+#include <list>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 
@@ -185,13 +187,31 @@ ISC_QUAD writeBlob(Client* c, Link* link, fb::ITransaction* tra, const QByteArra
     return id;
 }
 
-std::function<void()>& watchEndHook() {
-    static std::function<void()> hook;
-    return hook;
+// Starts a thread of the layer that takes no signals: they are read where the program reads them.
+template <class F> std::thread quietThread(F&& f) {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    std::thread t(std::forward<F>(f));
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return t;
 }
 
-// The one thread of the layer besides its caller's. It sleeps until a call is armed, then until that call's
-// deadline; a call still armed then is aborted. Arming costs a lock, and a wake-up only when it was idle.
+// Frees a handle: end(status) closes, rolls back or frees it and releases it when that succeeds; when it
+// fails, only the handle is left to release. Whether it succeeded.
+template <class T, class End> bool endOrRelease(fb::CheckStatusWrapper& st, T* handle, End end) {
+    st.init();
+    end(handle);
+    if (!(st.getState() & fb::IStatus::STATE_ERRORS))
+        return true;
+    handle->release();
+    return false;
+}
+
+// The layer's threads besides its caller's. The watchdog sleeps until a call is armed or an attachment is
+// handed over for detaching, then until the earliest deadline; what is still waiting then is aborted. Arming
+// costs a lock, and a wake-up only when the watchdog was idle. The detaching thread, started by a hand-over
+// when none runs, lets the attachments go one after the other and ends when none is left.
 class Watchdog {
 public:
     static Watchdog& instance() {
@@ -211,10 +231,7 @@ public:
         FAtt = att;
         FFired = false;
         FDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(kFIBAnswerTimeoutSeconds);
-        if (FIdle) {
-            FIdle = false;
-            FWake.notify_one();
-        }
+        wakeIfIdle();
     }
 
     // Whether the call was aborted.
@@ -224,34 +241,151 @@ public:
         return FFired;
     }
 
+    void detachLater(Client* c, Leftovers&& leftovers) {
+        std::lock_guard lock(FMutex);
+        const auto now = std::chrono::steady_clock::now();
+        // A long queue is not waited on: what comes beyond it is aborted at once.
+        const auto deadline =
+            FDetaches.size() < kMaxDetaches ? now + std::chrono::seconds(kFIBAnswerTimeoutSeconds) : now;
+        leftovers.att->addRef(); // the watchdog's, until the detach has ended
+        FDetaches.push_back({c, std::move(leftovers), deadline, false});
+        if (!FDetaching) {
+            // The last one has left its loop; joining it waits only for its return.
+            if (FDetacher.joinable())
+                FDetacher.join();
+            FDetacher = quietThread([this] { detachAll(); });
+            FDetaching = true;
+            if (!FAwaitedAtExit) {
+                // Registered after the client library was loaded, so it runs before the library's clean-up.
+                std::atexit([] { instance().awaitDetaches(); });
+                FAwaitedAtExit = true;
+            }
+        }
+        // Its deadline may come before the one the watchdog sleeps until.
+        FIdle = false;
+        FWake.notify_one();
+    }
+
+    size_t pendingDetaches() {
+        std::lock_guard lock(FMutex);
+        return FDetaches.size();
+    }
+
+    void setDetachEndHook(std::function<void()> hook) {
+        std::lock_guard lock(FMutex);
+        FDetachHook = std::move(hook);
+    }
+
 private:
+    // The detaches run one after the other; the first in the list is the one running.
+    struct Detach {
+        Client* client;
+        Leftovers left;
+        std::chrono::steady_clock::time_point deadline;
+        bool aborted;
+    };
+    static constexpr size_t kMaxDetaches = 16;
+
     Watchdog() {
-        // The thread takes no signals: they are read where the program reads them.
-        sigset_t all, old;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &old);
-        FThread = std::thread([this] { run(); });
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        FThread = quietThread([this] { run(); });
+    }
+
+    void wakeIfIdle() {
+        if (FIdle) {
+            FIdle = false;
+            FWake.notify_one();
+        }
+    }
+
+    // Under the lock, so the watch or the detach cannot end meanwhile; its reference holds the attachment
+    // alive, also after a detach has just freed the caller's. The abort form returns at once, also when the
+    // server is silent.
+    static void abort(Client* c, fb::IAttachment* att) {
+        c->cancelStatus->init();
+        fb::CheckStatusWrapper st(c->cancelStatus);
+        att->cancelOperation(&st, fb_cancel_abort);
     }
 
     void run() {
         std::unique_lock lock(FMutex);
         for (;;) {
-            if (!FAtt || FFired) {
+            const auto now = std::chrono::steady_clock::now();
+            std::optional<std::chrono::steady_clock::time_point> next;
+            const auto due = [&](std::chrono::steady_clock::time_point deadline) {
+                if (now >= deadline)
+                    return true;
+                if (!next || deadline < *next)
+                    next = deadline;
+                return false;
+            };
+            if (FAtt && !FFired && due(FDeadline)) {
+                FFired = true;
+                abort(FClient, FAtt);
+            }
+            for (Detach& d : FDetaches) {
+                if (!d.aborted && due(d.deadline)) {
+                    d.aborted = true;
+                    abort(d.client, d.left.att);
+                }
+            }
+            if (next) {
+                FWake.wait_until(lock, *next);
+            } else {
                 FIdle = true;
                 FWake.wait(lock, [this] { return !FIdle; });
-            } else if (std::chrono::steady_clock::now() < FDeadline) {
-                FWake.wait_until(lock, FDeadline);
-            } else {
-                // Under the lock, so the watch cannot end meanwhile; it holds the attachment alive, also
-                // after a detach has just freed the caller's reference. The abort form returns at once,
-                // also when the server is silent.
-                FFired = true;
-                FClient->cancelStatus->init();
-                fb::CheckStatusWrapper st(FClient->cancelStatus);
-                FAtt->cancelOperation(&st, fb_cancel_abort);
             }
         }
+    }
+
+    // Runs while there is something to detach: a thread that has used the client and lives on until exit
+    // trips up the leak checker's scan of thread-local memory.
+    void detachAll() {
+        std::unique_lock lock(FMutex);
+        while (!FDetaches.empty()) {
+            Detach& d = FDetaches.front();
+            const std::function<void()> hook = std::exchange(FDetachHook, nullptr);
+            lock.unlock();
+            const bool detached = detach(d.client, d.left);
+            if (hook)
+                hook();
+            lock.lock();
+            // A failed detach leaves the client's connection to free: aborted first, that never waits.
+            if (!detached && !d.aborted) {
+                d.aborted = true;
+                abort(d.client, d.left.att);
+            }
+            fb::IAttachment* att = d.left.att;
+            FDetaches.pop_front();
+            att->release();
+            FDone.notify_all();
+        }
+        FDetaching = false;
+        FDone.notify_all();
+    }
+
+    // Lets everything of an attachment go, on a status of its own; whether the detach succeeded.
+    static bool detach(Client* c, const Leftovers& left) {
+        fb::IStatus* status = c->master->getStatus();
+        const auto dispose = qScopeGuard([status] { status->dispose(); });
+        fb::CheckStatusWrapper st(status);
+        for (fb::IResultSet* rs : left.cursors)
+            endOrRelease(st, rs, [&](fb::IResultSet* h) { h->close(&st); });
+        for (fb::ITransaction* tra : left.transactions)
+            endOrRelease(st, tra, [&](fb::ITransaction* h) { h->rollback(&st); });
+        for (fb::IStatement* stmt : left.statements)
+            endOrRelease(st, stmt, [&](fb::IStatement* h) { h->free(&st); });
+        return endOrRelease(st, left.att, [&](fb::IAttachment* h) { h->detach(&st); });
+    }
+
+    // Every detach has a deadline, and an aborted one ends at once: the wait is bounded.
+    void awaitDetaches() {
+        std::unique_lock lock(FMutex);
+        auto last = std::chrono::steady_clock::now();
+        for (const Detach& d : FDetaches)
+            last = std::max(last, d.deadline);
+        if (FDone.wait_until(lock, last + std::chrono::seconds(2), [this] { return !FDetaching; }) &&
+            FDetacher.joinable())
+            FDetacher.join();
     }
 
     std::mutex FMutex;
@@ -262,7 +396,13 @@ private:
     std::chrono::steady_clock::time_point FDeadline;
     bool FFired = false;
     bool FIdle = false;
+    std::list<Detach> FDetaches;
+    std::condition_variable FDone;
+    std::function<void()> FDetachHook;
+    bool FDetaching = false; // the detaching thread is in its loop
+    bool FAwaitedAtExit = false;
     std::thread FThread;
+    std::thread FDetacher;
 };
 
 } // namespace
@@ -305,8 +445,6 @@ Watch::Watch(Client* c, Link* link) : FLink(link), FAtt(link ? link->att : nullp
 bool Watch::end() {
     if (!FAtt)
         return false;
-    if (watchEndHook())
-        std::exchange(watchEndHook(), nullptr)();
     const bool aborted = Watchdog::instance().disarm();
     std::exchange(FAtt, nullptr)->release();
     if (!aborted)
@@ -601,6 +739,14 @@ void writeColumn(Client* c, Link* link, fb::ITransaction* tra, Message& msg, siz
 
 } // namespace fibclient
 
-void fibtesting::beforeNextWatchEnds(std::function<void()> hook) {
-    fibclient::watchEndHook() = std::move(hook);
+void fibclient::detachLater(Client* c, Leftovers&& leftovers) {
+    Watchdog::instance().detachLater(c, std::move(leftovers));
+}
+
+size_t fibtesting::pendingDetaches() {
+    return fibclient::Watchdog::instance().pendingDetaches();
+}
+
+void fibtesting::beforeNextDetachEnds(std::function<void()> hook) {
+    fibclient::Watchdog::instance().setDetachEndHook(std::move(hook));
 }

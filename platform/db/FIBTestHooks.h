@@ -1,12 +1,16 @@
 #pragma once
 // Seams for the database layer's own tests. The program never sets them.
 
+#include <cstddef>
 #include <functional>
 
 namespace fibtesting {
 
-// Runs once, on the caller's thread, when the next call that the watchdog watches has returned and before its
-// watch ends: a test holds the call there to play a watch that ends late.
-void beforeNextWatchEnds(std::function<void()> hook);
+// Attachments let go whose detach has not ended yet: their handles are not freed.
+size_t pendingDetaches();
+
+// Runs once, on the detaching thread, when the next detach's last call has returned and before its handles
+// are let go: a test holds the detach there to play one that ends late.
+void beforeNextDetachEnds(std::function<void()> hook);
 
 } // namespace fibtesting

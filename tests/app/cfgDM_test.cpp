@@ -1,5 +1,6 @@
 // labels: db
 #include "ConfigBuilder.h"
+#include "ErrorOf.h"
 #include "FIB.h"
 #include "Host.h"
 #include "ModalScript.h"
@@ -9,11 +10,14 @@
 #include "cfgDM.h"
 #include "cfgSettings.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringConverter>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -327,6 +331,37 @@ TEST_F(CfgRemoteTest, RemoteValuesAreCachedWhileTheConnectionStaysOpen) {
     rows.global(QStringLiteral("later"), QStringLiteral("3"));
     TcfgDMF::invalidate();
     EXPECT_EQ(TcfgDMF::getRemoteCfgValue(QStringLiteral("later")), QStringLiteral("3"));
+}
+
+// A paused machine: dropping the configuration connection never waits on it, so invalidate returns at once
+// and invalidateRemote waits only for the server test's connect bound.
+TEST_F(CfgRemoteTest, InvalidatingWhileTheServerIsSilentWaitsForNoMoreThanTheServerTest) {
+    rows.global(QStringLiteral("k"), QStringLiteral("1"));
+    TestServer& server = TestServer::instance();
+    const auto resume = qScopeGuard([&server] { server.resume(); });
+    const auto seconds = [](const std::function<void()>& f, QString& error) {
+        QElapsedTimer clock;
+        clock.start();
+        error = errorOf(f);
+        return clock.elapsed() / 1000.0;
+    };
+    QString error;
+
+    EXPECT_EQ(TcfgDMF::getRemoteCfgValue(QStringLiteral("k")), QStringLiteral("1"));
+    server.pause();
+    EXPECT_LT(seconds([] { TcfgDMF::invalidateRemote(); }, error), kFIBConnectTimeoutSeconds + 1.5);
+    EXPECT_TRUE(error.contains(QLatin1String("has not answered within"))) << error.toStdString();
+
+    server.resume();
+    rows.global(QStringLiteral("k2"), QStringLiteral("2"));
+    EXPECT_EQ(TcfgDMF::getRemoteCfgValue(QStringLiteral("k2")), QStringLiteral("2"));
+    server.pause();
+    EXPECT_LT(seconds([] { TcfgDMF::invalidate(); }, error), 0.5);
+    EXPECT_EQ(error, "<none>");
+
+    server.resume();
+    rows.global(QStringLiteral("k3"), QStringLiteral("3"));
+    EXPECT_EQ(TcfgDMF::getRemoteCfgValue(QStringLiteral("k3")), QStringLiteral("3"));
 }
 
 TEST_F(CfgRemoteTest, CheckConnectionRaisesTheClientsErrorAndTouchesNothingElse) {

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Clock.h"
 #include "ConfigBuilder.h"
+#include "DefaultPort.h"
 #include "FormatSettings.h"
 #include "Ink.h"
 #include "ModalScript.h"
@@ -25,10 +26,12 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -847,6 +850,45 @@ TEST_F(MainWindowTest, SettingsMenuReloadsEverythingOrClosesTheWindow) {
     QTest::mouseClick(w->ActionSettingsBtn, Qt::LeftButton);
     EXPECT_EQ(script.stepsLeft(), 0);
     EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(script.unexpected, 0);
+}
+
+// A paused machine: leaving the menu drops both connections without waiting on the server; only the reload
+// that follows waits, for its connect bound. Once the server goes on, the board is back.
+TEST_F(MainWindowTest, LeavingTheSettingsMenuWhileTheServerIsSilentHoldsTheWindowNoLongerThanOneBound) {
+    PosBuilder pos(FPos);
+    const int ticket = pos.ticket();
+    pos.line(ticket, pos.stock(QStringLiteral("Soup")));
+    FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
+    startStores();
+    TmonitorDMF::start();
+    TmainF* w = openWindow();
+    ASSERT_EQ(shown(), (std::vector<int>{ticket}));
+    w->refreshTimer->stop();
+    w->renderFr->refreshTimer->stop();
+
+    TestServer& server = TestServer::instance();
+    const auto resume = qScopeGuard([&server] { server.resume(); });
+    server.pause();
+    QElapsedTimer held;
+    ModalScript script;
+    script.thenDialog("TSettingsF", [&held](QWidget* d) {
+        held.start();
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    key(Qt::Key_F8);
+    const double seconds = held.elapsed() / 1000.0;
+    EXPECT_LT(seconds, kFIBAnswerTimeoutSeconds + 0.5);
+    EXPECT_TRUE(w->msgP->isVisibleTo(w));
+    // Once started, a configuration server that fails its test counts as none: the store then tries the
+    // host-less name.
+    for (const DefaultPort::Attempt& a : DefaultPort::instance().takeAttempts())
+        EXPECT_EQ(a, (DefaultPort::Attempt{QStringLiteral(":config"), TestServer::instance().configUser()}));
+
+    server.resume();
+    script.thenDialog("TSettingsF", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    key(Qt::Key_F8);
+    EXPECT_EQ(shown(), (std::vector<int>{ticket}));
     EXPECT_EQ(script.unexpected, 0);
 }
 

@@ -48,7 +48,7 @@ bool losesConnection(const fb::IStatus* status);
 // Marks a call on an attachment as waiting for the server, for the time it runs. The watchdog, a thread of
 // its own, aborts the attachment (fb_cancel_abort) when the call waits longer than kFIBAnswerTimeoutSeconds;
 // the call then fails at once with the client's network error. The watch holds a reference to the
-// attachment until it ends, since the call (a detach) may free it. It watches one call at a time: a watch
+// attachment until it ends, so an abort never reaches a freed one. It watches one call at a time: a watch
 // begun on another thread than the first one's raises EFIBError.
 class Watch {
 public:
@@ -63,6 +63,21 @@ private:
     Link* FLink;
     fb::IAttachment* FAtt; // referenced while armed
 };
+
+// What an attachment that nothing uses any more leaves behind: its open cursors, running transactions and
+// prepared statements, closed, rolled back and freed in that order before the detach.
+struct Leftovers {
+    fb::IAttachment* att = nullptr;
+    std::vector<fb::IResultSet*> cursors;
+    std::vector<fb::ITransaction*> transactions;
+    std::vector<fb::IStatement*> statements;
+};
+
+// Hands leftovers to the layer's detaching thread and returns at once: the caller never waits on the server
+// to let a connection go. The watchdog aborts the attachment kFIBAnswerTimeoutSeconds after the hand-over
+// when the server has not answered by then, and every handle is freed either way. At exit the process waits
+// for the detaches still running, no longer than that bound.
+void detachLater(Client* c, Leftovers&& leftovers);
 
 // The error of a call that the watchdog abandoned.
 EFIBTimeout makeTimeout(Client* client, const fb::IStatus* status);

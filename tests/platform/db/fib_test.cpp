@@ -9,10 +9,17 @@
 #include "SilentListener.h"
 #include "TestServer.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -602,25 +609,139 @@ TEST(FibServerTest, ARequestTheStoppedServerLeavesUnansweredIsAbandonedAndTheCon
     EXPECT_EQ(b.completeRowCount(line), 1);
 }
 
-// A detach frees the attachment; when its watch ends only after the deadline, the watchdog must not abort
-// freed memory, which by then may belong to the next attachment.
+// Seconds until every connection let go has been detached and freed; a negative number when that took longer
+// than limit seconds.
+double secondsUntilDetached(double limit) {
+    QElapsedTimer t;
+    t.start();
+    while (fibtesting::pendingDetaches() != 0) {
+        if (t.elapsed() > limit * 1000)
+            return -1;
+        QThread::msleep(20);
+    }
+    return t.elapsed() / 1000.0;
+}
+
+// A paused machine: letting connections go never waits on it. Their transactions, cursors and statements go
+// with them, and every handle is freed once the bound has passed, for all of them together.
+TEST(FibServerTest, ClosingConnectionsToASilentServerReturnsAtOnceAndFreesThemWithinTheBound) {
+    TestServer& server = TestServer::instance();
+    const QString pos = server.createPosDatabase();
+    std::vector<std::unique_ptr<Session>> sessions;
+    std::vector<std::unique_ptr<TpFIBQuery>> queries;
+    for (int i = 0; i < 3; ++i) {
+        sessions.push_back(std::make_unique<Session>(pos, true));
+        Session& s = *sessions.back();
+        queries.push_back(std::make_unique<TpFIBQuery>(&s.db, &s.tr));
+        queries.back()->setSQL(QStringLiteral("select info_value from system_info"));
+        s.tr.StartTransaction();
+        queries.back()->ExecQuery();
+    }
+    ASSERT_GE(secondsUntilDetached(kFIBAnswerTimeoutSeconds + 3), 0);
+
+    const auto resume = qScopeGuard([&server] { server.resume(); });
+    server.pause();
+    QString error;
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        EXPECT_LT(secondsOf([&] { sessions[i]->db.Close(); }, &error), 0.5);
+        EXPECT_FALSE(sessions[i]->db.Connected());
+        EXPECT_FALSE(sessions[i]->tr.InTransaction());
+        EXPECT_FALSE(queries[i]->Open());
+    }
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(fibtesting::pendingDetaches(), sessions.size());
+    // Freed by the bound, not by an answer: the server is still stopped.
+    const double freed = secondsUntilDetached(kFIBAnswerTimeoutSeconds + 3);
+    EXPECT_GE(freed, kFIBAnswerTimeoutSeconds - 1.0);
+    EXPECT_LT(freed, kFIBAnswerTimeoutSeconds + 3) << "still pending";
+
+    server.resume();
+    Session& s = *sessions.front();
+    s.db.Open();
+    s.tr.StartTransaction();
+    queries.front()->ExecQuery();
+    EXPECT_EQ(queries.front()->Fields(0).AsString(), QStringLiteral("49"));
+    EXPECT_EQ(queries.front()->prepareCount(), 2u);
+    s.tr.Rollback();
+}
+
+// The watchdog aborts a detach still running at its deadline; one whose calls have returned but whose
+// handles are let go only after it must not reach freed memory, which may by then belong to the next
+// attachment.
 TEST(FibServerTest, ADetachWhoseWatchEndsPastTheDeadlineLeavesTheNextAttachmentAlone) {
     const QString pos = TestServer::instance().createPosDatabase();
     Session first(pos, true);
-    std::optional<Session> next;
-    fibtesting::beforeNextWatchEnds([&] {
-        next.emplace(pos, true);
+    ASSERT_GE(secondsUntilDetached(kFIBAnswerTimeoutSeconds + 3), 0); // the hook is for this detach
+    std::atomic<bool> held = false;
+    fibtesting::beforeNextDetachEnds([&held] {
+        held = true;
         QThread::msleep((kFIBAnswerTimeoutSeconds + 1) * 1000);
     });
     first.db.Close();
     EXPECT_FALSE(first.db.Connected());
-    ASSERT_TRUE(next.has_value());
-    EXPECT_TRUE(next->db.Connected());
+    Session next(pos, true);
+    EXPECT_GE(secondsUntilDetached(kFIBAnswerTimeoutSeconds + 5), 0);
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(next.db.Connected());
     QString answer;
     const QString error =
-        errorOf([&] { answer = next->scalar(QStringLiteral("select info_value from system_info")); });
+        errorOf([&] { answer = next.scalar(QStringLiteral("select info_value from system_info")); });
     EXPECT_EQ(error, "<none>") << error.toStdString();
     EXPECT_EQ(answer, QStringLiteral("49"));
+}
+
+// Run by the test below as a program of its own: opens the connection it is given, says so, lets it go when
+// told and ends as the program does, by returning from main.
+TEST(FibExitChild, LetsAConnectionGoAndEnds) {
+    const QString database = qEnvironmentVariable("ORDEVO_EXIT_CHILD_DATABASE");
+    if (database.isEmpty())
+        GTEST_SKIP() << "runs only as the child of ExitWaitsForADetachStillRunningNoLongerThanItsBound";
+    TpFIBDatabase db;
+    db.DatabaseName = database;
+    db.UserName = qEnvironmentVariable("ORDEVO_EXIT_CHILD_USER");
+    db.Password = qEnvironmentVariable("ORDEVO_EXIT_CHILD_PASSWORD");
+    db.Open();
+    std::cout << "open" << std::endl;
+    std::string word;
+    std::getline(std::cin, word);
+    db.Close();
+}
+
+// The client library's clean-up at exit must not run under a detach: the program waits for it at exit, and
+// no longer than its bound when the server is silent.
+TEST(FibServerTest, ExitWaitsForADetachStillRunningNoLongerThanItsBound) {
+    TestServer& server = TestServer::instance();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORDEVO_EXIT_CHILD_DATABASE"), server.createPosDatabase());
+    env.insert(QStringLiteral("ORDEVO_EXIT_CHILD_USER"), server.posUser());
+    env.insert(QStringLiteral("ORDEVO_EXIT_CHILD_PASSWORD"), server.posPassword());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FibExitChild.*")});
+    const auto end = qScopeGuard([&child] {
+        child.kill();
+        child.waitForFinished(5000);
+    });
+    QByteArray out;
+    QElapsedTimer starting;
+    starting.start();
+    while (!out.contains("open\n") && starting.elapsed() < 30000 && child.state() != QProcess::NotRunning)
+        if (child.waitForReadyRead(1000))
+            out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("open\n")) << out.toStdString();
+
+    const auto resume = qScopeGuard([&server] { server.resume(); });
+    server.pause();
+    QElapsedTimer ending;
+    ending.start();
+    child.write("go\n");
+    ASSERT_TRUE(child.waitForFinished((kFIBAnswerTimeoutSeconds + 10) * 1000)) << "the child hangs at exit";
+    const double seconds = ending.elapsed() / 1000.0;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << (out + child.readAllStandardOutput()).toStdString();
+    EXPECT_GE(seconds, kFIBAnswerTimeoutSeconds - 1.0) << "the child did not wait for its detach";
+    EXPECT_LT(seconds, kFIBAnswerTimeoutSeconds + 3);
 }
 
 TEST(FibServerTest, OpeningAServerThatAcceptsAndNeverAnswersGivesUpAfterTheConnectBound) {
