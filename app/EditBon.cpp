@@ -1,7 +1,6 @@
 #include "EditBon.h"
 
 #include "Application.h"
-#include "Clock.h"
 #include "DialogLook.h"
 #include "Graphics.h"
 #include "Keys.h"
