@@ -10,14 +10,12 @@
 #include "cfgDM.h"
 #include "cfgSettings.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStringConverter>
 #include <QTemporaryDir>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -339,24 +337,18 @@ TEST_F(CfgRemoteTest, InvalidatingWhileTheServerIsSilentWaitsForNoMoreThanTheSer
     rows.global(QStringLiteral("k"), QStringLiteral("1"));
     TestServer& server = TestServer::instance();
     const auto resume = qScopeGuard([&server] { server.resume(); });
-    const auto seconds = [](const std::function<void()>& f, QString& error) {
-        QElapsedTimer clock;
-        clock.start();
-        error = errorOf(f);
-        return clock.elapsed() / 1000.0;
-    };
     QString error;
 
     EXPECT_EQ(TcfgDMF::getRemoteCfgValue(QStringLiteral("k")), QStringLiteral("1"));
     server.pause();
-    EXPECT_LT(seconds([] { TcfgDMF::invalidateRemote(); }, error), kFIBConnectTimeoutSeconds + 1.5);
+    EXPECT_LT(secondsOf([] { TcfgDMF::invalidateRemote(); }, error), kFIBConnectTimeoutSeconds + 1.5);
     EXPECT_TRUE(error.contains(QLatin1String("has not answered within"))) << error.toStdString();
 
     server.resume();
     rows.global(QStringLiteral("k2"), QStringLiteral("2"));
     EXPECT_EQ(TcfgDMF::getRemoteCfgValue(QStringLiteral("k2")), QStringLiteral("2"));
     server.pause();
-    EXPECT_LT(seconds([] { TcfgDMF::invalidate(); }, error), 0.5);
+    EXPECT_LT(secondsOf([] { TcfgDMF::invalidate(); }, error), 0.5);
     EXPECT_EQ(error, "<none>");
 
     server.resume();

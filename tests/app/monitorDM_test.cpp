@@ -6,7 +6,6 @@
 #include "bonEditor.h"
 #include "cfgSettings.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <optional>
 
@@ -291,20 +290,14 @@ TEST_F(Monitor, aServerThatStopsAnsweringFailsEachCallWithinItsBoundAndTheNextRe
     TmonitorDMF::getBonEditor(t);
     TmonitorDMF::setLineComplete(done, true);
     TestServer& server = TestServer::instance();
-    // Seconds that f takes, and its error.
-    auto timed = [](auto f, QString& error) {
-        QElapsedTimer clock;
-        clock.start();
-        error = errorOf(f);
-        return clock.elapsed() / 1000.0;
-    };
     QString error;
 
     server.pause();
-    EXPECT_LT(timed([&] { TmonitorDMF::setLineComplete(line, true); }, error), kFIBAnswerTimeoutSeconds + 2);
+    EXPECT_LT(secondsOf([&] { TmonitorDMF::setLineComplete(line, true); }, error),
+              kFIBAnswerTimeoutSeconds + 2);
     EXPECT_TRUE(error.contains("has not answered")) << error.toStdString();
     // The abandoned connection is made anew, which gives up after the connect bound.
-    EXPECT_LT(timed([] { TmonitorDMF::getBons(false, false, bsTime); }, error),
+    EXPECT_LT(secondsOf([] { TmonitorDMF::getBons(false, false, bsTime); }, error),
               kFIBConnectTimeoutSeconds + 2);
     EXPECT_NE(error, "<none>");
     server.resume();
@@ -315,7 +308,8 @@ TEST_F(Monitor, aServerThatStopsAnsweringFailsEachCallWithinItsBoundAndTheNextRe
     // The connection test of a read that the server leaves unanswered is reported at once, not followed by a
     // reconnect that would wait again.
     server.pause();
-    EXPECT_LT(timed([] { TmonitorDMF::getBons(false, false, bsTime); }, error), kFIBAnswerTimeoutSeconds + 2);
+    EXPECT_LT(secondsOf([] { TmonitorDMF::getBons(false, false, bsTime); }, error),
+              kFIBAnswerTimeoutSeconds + 2);
     EXPECT_TRUE(error.contains("has not answered")) << error.toStdString();
     server.resume();
     TmonitorDMF::getBonEditor(t);

@@ -540,18 +540,6 @@ TEST(FibServerTest, ServerStopFailsTheConnectionAndStartServesAgain) {
               QStringLiteral("49"));
 }
 
-// Seconds that f takes; what it raised, in *error.
-template <class E = EFIBError> double secondsOf(const std::function<void()>& f, QString* error) {
-    QElapsedTimer t;
-    t.start();
-    try {
-        f();
-    } catch (const E& e) {
-        *error = e.message();
-    }
-    return t.elapsed() / 1000.0;
-}
-
 TEST(FibServerTest, ARequestTheStoppedServerLeavesUnansweredIsAbandonedAndTheConnectionMadeAnew) {
     TestServer& server = TestServer::instance();
     const QString pos = server.createPosDatabase();
@@ -566,23 +554,23 @@ TEST(FibServerTest, ARequestTheStoppedServerLeavesUnansweredIsAbandonedAndTheCon
 
     server.pause();
     QString error;
-    const double waited = secondsOf<EFIBTimeout>([&] { sp.ExecProc(); }, &error);
+    const double waited = secondsOf<EFIBTimeout>([&] { sp.ExecProc(); }, error);
     EXPECT_GE(waited, kFIBAnswerTimeoutSeconds - 0.5);
     EXPECT_LT(waited, kFIBAnswerTimeoutSeconds + 3);
     EXPECT_TRUE(error.contains(QLatin1String("has not answered"))) << error.toStdString();
     EXPECT_FALSE(s.db.Connected()) << "the abandoned connection still counts as open";
     EXPECT_TRUE(s.db.ConnectionLost());
     // What is left of the dead connection goes without another wait.
-    EXPECT_LT(secondsOf(
+    EXPECT_LT(secondsOf<EFIBError>(
                   [&] {
                       s.tr.Rollback();
                       s.db.Close();
                   },
-                  &error),
+                  error),
               1.0);
     // Opening while the server is stopped gives up after the connect bound.
     error.clear();
-    const double opening = secondsOf([&] { s.db.Open(); }, &error);
+    const double opening = secondsOf<EFIBError>([&] { s.db.Open(); }, error);
     EXPECT_TRUE(error.contains(QLatin1String("has not answered within"))) << error.toStdString();
     EXPECT_LT(opening, kFIBConnectTimeoutSeconds + 3);
     EXPECT_FALSE(s.db.Connected());
@@ -643,12 +631,12 @@ TEST(FibServerTest, ClosingConnectionsToASilentServerReturnsAtOnceAndFreesThemWi
     server.pause();
     QString error;
     for (size_t i = 0; i < sessions.size(); ++i) {
-        EXPECT_LT(secondsOf([&] { sessions[i]->db.Close(); }, &error), 0.5);
+        EXPECT_LT(secondsOf<EFIBError>([&] { sessions[i]->db.Close(); }, error), 0.5);
         EXPECT_FALSE(sessions[i]->db.Connected());
         EXPECT_FALSE(sessions[i]->tr.InTransaction());
         EXPECT_FALSE(queries[i]->Open());
     }
-    EXPECT_EQ(error, QString());
+    EXPECT_EQ(error, "<none>"); // nothing raised
     EXPECT_EQ(fibtesting::pendingDetaches(), sessions.size());
     // Freed by the bound, not by an answer: the server is still stopped.
     const double freed = secondsUntilDetached(kFIBAnswerTimeoutSeconds + 3);
@@ -751,7 +739,7 @@ TEST(FibServerTest, OpeningAServerThatAcceptsAndNeverAnswersGivesUpAfterTheConne
     db.UserName = TestServer::instance().configUser();
     db.Password = TestServer::instance().configPassword();
     QString error;
-    const double waited = secondsOf([&] { db.Open(); }, &error);
+    const double waited = secondsOf<EFIBError>([&] { db.Open(); }, error);
     EXPECT_TRUE(error.startsWith(QStringLiteral("The database server has not answered within %1 seconds; the "
                                                 "connection was given up.\n")
                                      .arg(kFIBConnectTimeoutSeconds)))
