@@ -117,6 +117,7 @@ bool failed(const QFileDevice& file, int error, QString& reason) {
 }
 
 TvdkFileUtils::SyncFunction g_sync = nullptr;
+TvdkFileUtils::AllocateFunction g_allocate = nullptr;
 
 // A file that cannot be synced (a device) has nothing more to tell.
 bool synced(QFileDevice& file, QString& reason) {
@@ -149,7 +150,8 @@ bool replaceContent(QFileDevice& file, const QByteArray& content, QString& reaso
 bool reserved(QFileDevice& file, const QByteArray& bytes, qint64 oldLength, QString& reason) {
     if (bytes.size() <= oldLength)
         return true;
-    const int error = ::posix_fallocate(file.handle(), oldLength, bytes.size() - oldLength);
+    const int error = g_allocate ? g_allocate(file.handle(), oldLength, bytes.size() - oldLength)
+                                 : ::posix_fallocate(file.handle(), oldLength, bytes.size() - oldLength);
     if (error == 0)
         return true;
     if (error != EOPNOTSUPP && error != EINVAL)
@@ -268,6 +270,10 @@ bool TvdkFileUtils::overwriteFully(QFileDevice& file, const QByteArray& bytes, Q
 
 void TvdkFileUtils::setSyncFunction(SyncFunction sync) {
     g_sync = sync;
+}
+
+void TvdkFileUtils::setAllocateFunction(AllocateFunction allocate) {
+    g_allocate = allocate;
 }
 
 ITempFileNamePtr TvdkFileUtils::getTempFileName(const QString& ident, const QString& suffix) {

@@ -72,6 +72,10 @@ public:
     // For tests: what the helpers above call in place of fsync(2); nullptr calls fsync(2) again.
     using SyncFunction = int (*)(int fd);
     static void setSyncFunction(SyncFunction sync);
+    // For tests: what overwriteFully calls in place of posix_fallocate(3), with its arguments and result;
+    // nullptr calls posix_fallocate(3) again.
+    using AllocateFunction = int (*)(int fd, qint64 offset, qint64 length);
+    static void setAllocateFunction(AllocateFunction allocate);
 
     // A new empty file in the temporary folder, named from the first three characters of ident, a unique
     // hexadecimal number, ".tmp" and suffix. Raises EFileError when none can be made.

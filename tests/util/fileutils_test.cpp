@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 class FileUtilsTest : public ::testing::Test {
@@ -268,9 +269,25 @@ int failingSync(int fd) {
     return ::fsync(fd);
 }
 
+// A reservation that fails after it took part of the room, as a file system that runs out partway does.
+struct FailingAllocation {
+    int error;
+    bool grows; // the file was lengthened by half the room asked for
+};
+FailingAllocation g_allocation;
+
+int failingAllocate(int fd, qint64 offset, qint64 length) {
+    if (g_allocation.grows && ::ftruncate(fd, offset + length / 2) != 0)
+        return errno;
+    return g_allocation.error;
+}
+
 class OverwriteTest : public FileUtilsTest {
 protected:
-    void TearDown() override { TvdkFileUtils::setSyncFunction(nullptr); }
+    void TearDown() override {
+        TvdkFileUtils::setSyncFunction(nullptr);
+        TvdkFileUtils::setAllocateFunction(nullptr);
+    }
     // overwriteFully on the file; the reason, empty when it succeeded.
     static QString overwrite(const QString& name, const QByteArray& bytes) {
         QFile file(name);
@@ -314,6 +331,29 @@ TEST_F(OverwriteTest, AFailedSyncPutsTheOldContentBack) {
     }
     EXPECT_EQ(overwrite(name, "config=srv\r\n"), QString());
     EXPECT_EQ(readFile(name), QByteArray("config=srv\r\n"));
+}
+
+// A reservation that fails leaves the file as it was, also where it had taken part of the room.
+TEST_F(OverwriteTest, AFailedReservationKeepsTheOldLengthAndBytes) {
+    const struct Case {
+        const char* name;
+        FailingAllocation allocation;
+    } cases[] = {
+        {"no room, nothing taken", {ENOSPC, false}},
+        {"no room, half taken", {ENOSPC, true}},
+        {"size limit, half taken", {EFBIG, true}},
+    };
+    const QString name = path("Ordevo.properties");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(name, kOld);
+        g_allocation = c.allocation;
+        TvdkFileUtils::setAllocateFunction(failingAllocate);
+        EXPECT_EQ(overwrite(name, kOld + QByteArray(6000, 'x')),
+                  QString::fromLocal8Bit(std::strerror(c.allocation.error)));
+        TvdkFileUtils::setAllocateFunction(nullptr);
+        EXPECT_EQ(readFile(name), kOld) << "the file holds " << readFile(name).size() << " bytes";
+    }
 }
 
 // The room for the new content is taken before an old byte is overwritten: even a process that the size limit
