@@ -296,7 +296,7 @@ void TTouchElement::click() {
     card->touch();
 }
 
-void TTouchElement::setFocused(bool value) {
+void TTouchElement::setFocused(bool value, bool intoView) {
     if (FTouchElement->isFocused() == value)
         return;
     if (value) {
@@ -305,9 +305,17 @@ void TTouchElement::setFocused(bool value) {
                 other->setFocused(false);
     }
     FTouchElement->setFocused(value);
-    if (value)
+    if (value && intoView)
         scrollIntoView();
     applyColors();
+}
+
+bool TTouchElement::inView() const {
+    const int first = FOwner->FFirstVisibleColumn;
+    const int last = first + std::max(1, FOwner->FVisibleColumnCount) - 1;
+    return std::any_of(FPieces.begin(), FPieces.end(), [&](const TTouchElementPiecePtr& piece) {
+        return piece->FColumn >= first && piece->FColumn <= last;
+    });
 }
 
 void TTouchElement::scrollIntoView() {
@@ -656,10 +664,12 @@ void TrenderFr::refreshData(const IInterfaceList& touchElements) {
 
     int focusedId = 0;
     bool hasFocused = false;
+    bool focusedInView = false;
     for (auto& card : FTouchElementPieces) {
         if (card->touchElement()->isFocused()) {
             focusedId = card->touchElement()->getId();
             hasFocused = true;
+            focusedInView = card->inView();
             break;
         }
     }
@@ -688,7 +698,8 @@ void TrenderFr::refreshData(const IInterfaceList& touchElements) {
     if (hasFocused) {
         for (auto& card : FTouchElementPieces) {
             if (card->touchElement()->getId() == focusedId) {
-                card->setFocused(true);
+                // Kept in view when it moves, but a page the cook turned to stays.
+                card->setFocused(true, focusedInView);
                 break;
             }
         }

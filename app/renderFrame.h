@@ -105,8 +105,11 @@ public:
     // A touch: focus, a short white flash, the card's touch, then a reload request; the reload timer is set
     // back on every path. What the touch raises passes on.
     void click();
-    void setFocused(bool value);
+    // intoView: a card that gains the focus is scrolled into view.
+    void setFocused(bool value, bool intoView = true);
     void scrollIntoView();
+    // Some piece of the card lies in a column in view.
+    bool inView() const;
     void applyColors();
 
     const ITouchElementPtr& touchElement() const { return FTouchElement; }

@@ -623,6 +623,57 @@ TEST_F(BoardTest, AReloadKeepsTheFocusById) {
         EXPECT_FALSE(c->focused);
 }
 
+// A reload scrolls the focused card into view only where it was in view: a page the cook turned to stays.
+TEST_F(BoardTest, AReloadScrollsTheFocusedCardIntoViewOnlyWhereItWasInView) {
+    const struct Case {
+        const char* name;
+        int focusedId;
+        int pageDowns;
+        std::vector<int> reloaded; // the ids after the reload, one card a column
+        int firstVisible;          // after the reload
+        int focusedAfter;          // 0: none
+    } cases[] = {
+        {"in view", 2, 0, {1, 2, 3, 4, 5, 6}, 0, 2},
+        {"in view, moved by the reload", 2, 0, {10, 11, 12, 13, 14, 2}, 3, 2},
+        {"paged out of view", 1, 2, {1, 2, 3, 4, 5, 6}, 2, 1},
+        {"paged out of view, moved by the reload", 1, 2, {10, 11, 12, 13, 14, 1}, 2, 1},
+        {"gone", 1, 2, {10, 11, 12, 13, 14, 15}, 2, 0},
+    };
+    setContent(468, 300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board->refreshData(newInterfaceList());
+        board->refreshData(listOf(columnCards(6)));
+        board->cards()[size_t(c.focusedId - 1)]->setFocused(true);
+        settle();
+        for (int i = 0; i < c.pageDowns; ++i)
+            QTest::keyClick(&host, Qt::Key_PageDown);
+        ASSERT_EQ(board->firstVisibleColumn(), c.pageDowns);
+
+        std::vector<TestCardPtr> reloaded;
+        for (int id : c.reloaded)
+            reloaded.push_back(makeCard({280}, id, id));
+        board->refreshData(listOf(reloaded));
+        settle();
+        EXPECT_EQ(board->firstVisibleColumn(), c.firstVisible);
+        EXPECT_EQ(board->colInfoL->text(),
+                  QStringLiteral("%1 : %2 / 6").arg(c.firstVisible + 1).arg(c.firstVisible + 3));
+        for (size_t i = 0; i < reloaded.size(); ++i)
+            EXPECT_EQ(reloaded[i]->focused, reloaded[i]->getId() == c.focusedAfter) << i;
+        if (c.focusedAfter == 0)
+            continue;
+        // An arrow key moves the focus on from the card and shows where it went.
+        QTest::keyClick(&host, Qt::Key_Up);
+        settle();
+        const auto focused =
+            std::find_if(reloaded.begin(), reloaded.end(), [](const TestCardPtr& r) { return r->focused; });
+        ASSERT_NE(focused, reloaded.end());
+        const int column = int(focused - reloaded.begin());
+        EXPECT_GE(column, board->firstVisibleColumn());
+        EXPECT_LE(column, board->firstVisibleColumn() + 2);
+    }
+}
+
 TEST_F(BoardTest, FocusingScrollsTheCardIntoView) {
     setContent(468, 300);
     board->refreshData(listOf(columnCards(6)));
