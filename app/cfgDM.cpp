@@ -158,6 +158,10 @@ void TcfgDMF::setCfgValue(const QString& key, const Variant& value) {
 
 void TcfgDMF::setUpConnection(TpFIBDatabase& db, const QString& server) {
     db.Close();
+    // The client takes a name without a host for its own default server: the account's password would go to
+    // a server nobody named.
+    if (server.trimmed().isEmpty())
+        throw Exception(QStringLiteral("No configuration server is set"));
     db.SQLDialect = 3;
     db.DatabaseName = server + QStringLiteral(":config");
     db.RoleName.clear();

@@ -433,6 +433,13 @@ void TmainF::updateInventsLabel() {
 
 void TmainF::customEvent(QEvent* event) {
     if (event->type() == WM_RENDER_REFRESH) {
+        // Reporting an error lets waiting events run, the board's next request among them while a silent
+        // server held the reload: run there, each tick of an outage would nest one level deeper. The board
+        // asks again at its next tick.
+        if (FReloading)
+            return;
+        FReloading = true;
+        const auto done = qScopeGuard([this] { FReloading = false; });
         TApplication::guarded([this] { reloadBons(); });
         return;
     }

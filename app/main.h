@@ -101,4 +101,5 @@ private:
     QActionGroup* viewGroup = nullptr;
     QActionGroup* contentGroup = nullptr;
     QActionGroup* sortGroup = nullptr;
+    bool FReloading = false;
 };

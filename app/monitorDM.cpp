@@ -188,6 +188,10 @@ void TmonitorDMF::connect() {
     dbConn.LibraryName = QStringLiteral("libfbclient.so.2");
     dbConn.RoleName.clear();
     dbConn.DatabaseName = TselectDBAliasF::getConnectionString();
+    // The client would take an empty name for its own default server and send the account there.
+    if (dbConn.DatabaseName.trimmed().isEmpty())
+        throw Exception(
+            QStringLiteral("No connection string is set for database \"%1\"").arg(cfg::alias.text()));
     dbConn.UserName = cfg::systemUser.text();
     dbConn.Password = cfg::systemPassword.text();
     dbConn.Open();

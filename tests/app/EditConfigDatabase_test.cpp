@@ -88,11 +88,10 @@ TEST_F(EditConfigDatabaseTest, AnEmptyHostIsRefusedAndBlanksAreStoredAsTyped) {
     EXPECT_FALSE(TEditConfigDatabaseF::execute());
     ASSERT_EQ(script.messages.size(), 2);
     EXPECT_EQ(script.messages[0], QStringLiteral("No host name entered!"));
+    EXPECT_EQ(script.messages[1], QStringLiteral("No configuration server is set.")); // the box adds the stop
     EXPECT_EQ(config(), QStringLiteral("   "));
-    // The blank host is tried as typed, which the client takes for its default port.
-    EXPECT_EQ(
-        DefaultPort::instance().takeAttempts(),
-        (QList<DefaultPort::Attempt>{{QStringLiteral(":config"), TestServer::instance().configUser()}}));
+    // The blank host fails its test without a connection: the client would take it for its default server.
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
 }
 
 TEST_F(EditConfigDatabaseTest, CancelledBeforeStartIsTheSilentAbortAndStoresNothing) {

@@ -2,6 +2,7 @@
 // The production point chooser on a point-of-sale database of the test server.
 #include "Application.h"
 #include "DefaultPort.h"
+#include "ErrorOf.h"
 #include "FindInvents.h"
 #include "Ink.h"
 #include "ModalScript.h"
@@ -230,11 +231,11 @@ TEST_F(FindInventsTest, DatabaseErrorShowsNoDialog) {
     int opened = 0;
     ModalScript script;
     script.thenDialog("QDialog", ModalScript::countAndReject(opened));
-    EXPECT_THROW(TFindInventsF::execute(), Exception);
+    EXPECT_EQ(errorOf([] { TFindInventsF::execute(); }),
+              QStringLiteral("No connection string is set for database \"gone\""));
     EXPECT_EQ(opened, 0);
-    // Without a connection string the open goes to the client's default port.
-    EXPECT_EQ(DefaultPort::instance().takeAttempts(),
-              (QList<DefaultPort::Attempt>{{QString(), TestServer::instance().posUser()}}));
+    // Nothing is opened: the client would take an empty name for its default server.
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
 }
 
 } // namespace

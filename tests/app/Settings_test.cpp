@@ -338,10 +338,8 @@ TEST_F(SettingsDbTest, ErrorOfASettingDialogKeepsTheMenuOpen) {
     TSettingsF::execute(bexit);
     EXPECT_TRUE(menuStillOpen);
     EXPECT_FALSE(bexit);
-    EXPECT_EQ(FErrors.size(), 1) << FErrors.join(u';').toStdString();
-    // Without a connection string the open goes to the client's default port.
-    EXPECT_EQ(DefaultPort::instance().takeAttempts(),
-              (QList<DefaultPort::Attempt>{{QString(), TestServer::instance().posUser()}}));
+    EXPECT_EQ(FErrors, QStringList{QStringLiteral("No connection string is set for database \"gone\"")});
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
 }
 
 } // namespace

@@ -489,6 +489,89 @@ TEST_F(MainWindowTest, ADoubleTapOnANewTicketAcknowledgesItWithoutOpeningIt) {
     EXPECT_EQ(script.unexpected, 0);
 }
 
+// The error of a configuration server's test is handled inside the reload and lets waiting events run: a
+// reload asked for meanwhile must not run inside it, or each tick of an outage would nest one level deeper.
+TEST_F(MainWindowTest, AReloadAskedForWhileAReloadReportsAnErrorDoesNotRunInsideIt) {
+    PosBuilder pos(FPos);
+    pos.line(pos.ticket(), pos.stock(QStringLiteral("Soup")));
+    FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
+    startStores();
+    TmonitorDMF::start();
+    TmainF* w = openWindow();
+    w->refreshTimer->stop();
+    TestServer& server = TestServer::instance();
+    const auto resume = qScopeGuard([&server] { server.resume(); });
+    server.pause();
+    TcfgDMF::invalidate();
+    TmonitorDMF::invalidate();
+
+    // The board asks for a reload at its first tick, and again at the second, which falls due while the first
+    // reload waits on the server; then it stops asking.
+    QTimer* ticks = w->renderFr->refreshTimer;
+    int count = 0;
+    QObject::connect(ticks, &QTimer::timeout, [&] {
+        if (++count == 2)
+            ticks->stop();
+    });
+    ticks->start(1000);
+    QTest::qWait(1500);
+    EXPECT_EQ(count, 2);
+    server.resume();
+    const QByteArray bytes = readAll(FLog);
+    QStringList entries =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
+            .split(QStringLiteral("[error]: "));
+    entries.removeFirst();
+    // One reload, which tells the server test's error, then its own; the second request fell inside it.
+    ASSERT_EQ(entries.size(), 2) << entries.join(u'|').toStdString();
+    EXPECT_TRUE(entries[0].contains(QLatin1String("has not answered within"))) << entries[0].toStdString();
+    EXPECT_TRUE(entries[1].startsWith(QLatin1String("No configuration server is set")))
+        << entries[1].toStdString();
+}
+
+// A kitchen screen full of tickets: the cook focuses a card, pages on, and the reloads leave the page.
+TEST_F(MainWindowTest, APageTurnedWithAFocusedCardStaysThroughTheReloads) {
+    PosBuilder pos(FPos);
+    const int soup = pos.stock(QStringLiteral("Soup"));
+    for (int i = 0; i < 70; ++i) {
+        const int ticket = pos.ticket();
+        for (int line = 0; line < 3; ++line)
+            pos.line(ticket, soup);
+    }
+    FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
+    TmainF* w = openWindow();
+    w->refreshTimer->stop();
+    w->renderFr->refreshTimer->stop();
+    w->resize(1280, 1024);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->size(), QSize(1280, 1024));
+    TrenderFr* board = w->renderFr;
+    ASSERT_GT(board->columnCount(), board->visibleColumnCount());
+    const auto reload = [w] {
+        QCoreApplication::postEvent(w, new QEvent(WM_RENDER_REFRESH));
+        QCoreApplication::sendPostedEvents(w, WM_RENDER_REFRESH);
+        QCoreApplication::sendPostedEvents(); // the board's own re-layout
+    };
+
+    key(Qt::Key_Down); // the first card
+    key(Qt::Key_PageDown);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(board->firstVisibleColumn(), 1);
+    const QString paged = board->colInfoL->text();
+    EXPECT_TRUE(paged.startsWith(QLatin1String("2 : "))) << paged.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        reload();
+        EXPECT_EQ(board->firstVisibleColumn(), 1) << "reload " << i;
+        EXPECT_EQ(board->colInfoL->text(), paged) << "reload " << i;
+        EXPECT_TRUE(board->cards().at(0)->touchElement()->isFocused()) << "reload " << i;
+    }
+    // An arrow key goes on from the focused card, into view.
+    key(Qt::Key_Down);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(board->firstVisibleColumn(), 0);
+    EXPECT_TRUE(board->cards().at(1)->touchElement()->isFocused());
+}
+
 TEST_F(MainWindowTest, ColumnWidthFromTheSettings) {
     struct Case {
         const char* value;
@@ -523,8 +606,9 @@ TEST_F(MainWindowTest, AFailingFirstLoadShowsInTheBarAndTheWindowOpens) {
     EXPECT_EQ(w->inventsL->text(), QStringLiteral("База"));
     const QString message = w->msgL->text().section(QStringLiteral("\r\n"), 0, 0);
     EXPECT_FALSE(message.isEmpty());
-    const QString log = QString::fromUtf16(reinterpret_cast<const char16_t*>(readAll(FLog).constData()),
-                                           readAll(FLog).size() / 2);
+    const QByteArray logBytes = readAll(FLog);
+    const QString log =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(logBytes.constData()), logBytes.size() / 2);
     EXPECT_TRUE(log.contains(QStringLiteral("[error]: ") + message)) << log.toStdString();
 
     // Later errors go to the bar as well.
@@ -880,10 +964,16 @@ TEST_F(MainWindowTest, LeavingTheSettingsMenuWhileTheServerIsSilentHoldsTheWindo
     const double seconds = held.elapsed() / 1000.0;
     EXPECT_LT(seconds, kFIBAnswerTimeoutSeconds + 0.5);
     EXPECT_TRUE(w->msgP->isVisibleTo(w));
-    // Once started, a configuration server that fails its test counts as none: the store then tries the
-    // host-less name.
-    for (const DefaultPort::Attempt& a : DefaultPort::instance().takeAttempts())
-        EXPECT_EQ(a, (DefaultPort::Attempt{QStringLiteral(":config"), TestServer::instance().configUser()}));
+    // Once started, a configuration server that fails its test counts as none: its error is told, and no
+    // connection goes to the client's default server instead.
+    EXPECT_TRUE(w->msgL->text().startsWith(QLatin1String("No configuration server is set\r\n")))
+        << w->msgL->text().toStdString();
+    const QByteArray logBytes = readAll(FLog);
+    const QString log =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(logBytes.constData()), logBytes.size() / 2);
+    EXPECT_TRUE(log.contains(QLatin1String("has not answered within"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QLatin1String("No configuration server is set"))) << log.toStdString();
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
 
     server.resume();
     script.thenDialog("TSettingsF", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });

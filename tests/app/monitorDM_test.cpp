@@ -3,11 +3,15 @@
 // production point and modifier lists.
 #include "MonitorFixture.h"
 
+#include "Application.h"
+#include "DefaultPort.h"
 #include "bonEditor.h"
+#include "cfgDM.h"
 #include "cfgSettings.h"
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -315,6 +319,36 @@ TEST_F(Monitor, aServerThatStopsAnsweringFailsEachCallWithinItsBoundAndTheNextRe
     TmonitorDMF::getBonEditor(t);
     TmonitorDMF::setLineComplete(line, true);
     EXPECT_TRUE(pos->isComplete(line));
+}
+
+// Once started, a configuration server that fails its test counts as none: its error is told, and every
+// reconnect fails at once instead of trying the client's default server with the configuration account.
+TEST_F(Monitor, aSilentConfigurationServerSendsNoConnectionElsewhere) {
+    const int t = pos->ticket({.invent = grill});
+    pos->line(t, pos->stock("Soup"));
+    set(cfg::warningDuration, "10");
+    TmonitorDMF::start();
+    QStringList handled;
+    TApplication::setExceptionHandler([&](const Exception& e) { handled << e.message(); });
+    const auto unhook = qScopeGuard([] { TApplication::setExceptionHandler({}); });
+    TestServer& server = TestServer::instance();
+    const auto resume = qScopeGuard([&server] { server.resume(); });
+
+    // As after the settings menu: both connections let go, then the reload and a second remote read.
+    server.pause();
+    TcfgDMF::invalidate();
+    TmonitorDMF::invalidate();
+    const QString none = QStringLiteral("No configuration server is set");
+    EXPECT_EQ(errorOf([] { TmonitorDMF::getBons(false, false, bsTime); }), none);
+    EXPECT_EQ(errorOf([] { TcfgDMF::getRemoteCfgValue(QStringLiteral("db.system.user")); }), none);
+    ASSERT_EQ(handled.size(), 2);
+    for (const QString& error : std::exchange(handled, {}))
+        EXPECT_TRUE(error.contains("has not answered within")) << error.toStdString();
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
+
+    server.resume();
+    EXPECT_EQ(ids(TmonitorDMF::getBons(false, false, bsTime)), std::vector<int>({t}));
+    EXPECT_TRUE(handled.isEmpty()) << handled.join(u';').toStdString();
 }
 
 TEST_F(Monitor, productionPointsAndModifiersAreListedByName) {

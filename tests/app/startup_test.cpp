@@ -3,6 +3,7 @@
 #include "ConfigBuilder.h"
 #include "DefaultPort.h"
 #include "EditConfigDatabase.h"
+#include "ErrorOf.h"
 #include "FindInvents.h"
 #include "ModalScript.h"
 #include "OrdevoProgram.h"
@@ -132,9 +133,9 @@ TEST_F(StartupTest, AStartFailureIsAMessageBoxAndExitCodeOne) {
     ASSERT_EQ(script.messages.size(), 1);
     EXPECT_FALSE(script.messages[0].isEmpty());
     EXPECT_EQ(script.unexpected, 0);
-    // Without a connection string the open goes to the client's default port.
-    EXPECT_EQ(DefaultPort::instance().takeAttempts(),
-              (QList<DefaultPort::Attempt>{{QString(), TestServer::instance().posUser()}}));
+    // Without a connection string nothing is opened: the client would take its default server.
+    EXPECT_EQ(script.messages[0], QStringLiteral("No connection string is set for database \"gone\""));
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
 }
 
 TEST_F(StartupTest, OnceStartedTheDialogsNoLongerOpenByThemselves) {
@@ -156,12 +157,11 @@ TEST_F(StartupTest, OnceStartedTheDialogsNoLongerOpenByThemselves) {
     EXPECT_EQ(TEditConfigDatabaseF::getConfigServer(), QString());
     EXPECT_EQ(handled.size(), 1);
     TcfgDMF::invalidate();
-    // The reconnect tests it again (a second error), then fails on the empty server.
-    EXPECT_THROW(cfg::systemUser.text(), EFIBError);
+    // The reconnect tests it again (a second error), then fails on the empty server without connecting: the
+    // client would take a name without a host for its default server.
+    EXPECT_EQ(errorOf([] { cfg::systemUser.text(); }), QStringLiteral("No configuration server is set"));
     EXPECT_EQ(handled.size(), 2);
-    EXPECT_EQ(
-        DefaultPort::instance().takeAttempts(),
-        (QList<DefaultPort::Attempt>{{QStringLiteral(":config"), TestServer::instance().configUser()}}));
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
 
     // A missing server: no dialog, no error, empty.
     cfg::configServer.setText(QString());

@@ -328,6 +328,37 @@ TEST_F(OrdevoE2E, AConfigurationServerThatNeverAnswersIsReportedAndTheDialogStil
     EXPECT_TRUE(ordevo->running());
 }
 
+// A configuration server that stops answering counts as none once its test fails: the program then reports
+// it and connects nowhere else, however long the outage lasts.
+TEST_F(OrdevoE2E, AConfigurationServerPausedWhileItsDialogIsConfirmedSendsNothingElsewhere) {
+    ticket(8, 1);
+    startAndWaitForMainWindow();
+    ASSERT_EQ(cardsWhen(1), 1);
+    ASSERT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
+    openSettingDialog(QStringLiteral("F2"), QStringLiteral("^Config Database$"));
+    TestServer& server = TestServer::instance();
+    QElapsedTimer outage;
+    outage.start();
+    server.pause();
+    desktop->key(QStringLiteral("Return")); // OK: the stored host, tested again
+    const double s = secondsUntilAnError();
+    EXPECT_TRUE(s >= 0 && s <= kBoundS) << "the error came after " << s << " s";
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_GE(
+        secondsUntil([&] { return !desktop->windowExists(QStringLiteral("^Config Database$")); }, kBoundS),
+        0);
+    desktop->key(QStringLiteral("Escape")); // the menu closes: both connections are let go
+    EXPECT_GE(secondsUntil([&] { return !desktop->windowExists(QStringLiteral("^Settings$")); }, kBoundS), 0);
+    while (outage.elapsed() < 40000)
+        QThread::msleep(500);
+    server.resume();
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
+    EXPECT_TRUE(ordevo->readLog().contains(QStringLiteral("No configuration server is set")))
+        << qPrintable(ordevo->readLog());
+    EXPECT_GE(secondsUntil([&] { return cards() == 1 && !errorBarShown(); }, kBoundS + 10), 0);
+    EXPECT_TRUE(ordevo->running());
+}
+
 TEST_F(OrdevoE2E, SettingsChangedThroughTheMenuKeepTheFileWhole) {
     ticket(8, 1);
     startAndWaitForMainWindow();
