@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QScopeGuard>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -271,6 +272,8 @@ public:
         return FDetaches.size();
     }
 
+    size_t failedDetaches() const { return FFailedDetaches; }
+
     void setDetachEndHook(std::function<void()> hook) {
         std::lock_guard lock(FMutex);
         FDetachHook = std::move(hook);
@@ -350,9 +353,12 @@ private:
                 hook();
             lock.lock();
             // A failed detach leaves the client's connection to free: aborted first, that never waits.
-            if (!detached && !d.aborted) {
-                d.aborted = true;
-                abort(d.client, d.left.att);
+            if (!detached) {
+                ++FFailedDetaches;
+                if (!d.aborted) {
+                    d.aborted = true;
+                    abort(d.client, d.left.att);
+                }
             }
             fb::IAttachment* att = d.left.att;
             FDetaches.pop_front();
@@ -401,6 +407,7 @@ private:
     std::function<void()> FDetachHook;
     bool FDetaching = false; // the detaching thread is in its loop
     bool FAwaitedAtExit = false;
+    std::atomic<size_t> FFailedDetaches = 0;
     std::thread FThread;
     std::thread FDetacher;
 };
@@ -745,6 +752,10 @@ void fibclient::detachLater(Client* c, Leftovers&& leftovers) {
 
 size_t fibtesting::pendingDetaches() {
     return fibclient::Watchdog::instance().pendingDetaches();
+}
+
+size_t fibtesting::failedDetaches() {
+    return fibclient::Watchdog::instance().failedDetaches();
 }
 
 void fibtesting::beforeNextDetachEnds(std::function<void()> hook) {

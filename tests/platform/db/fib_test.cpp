@@ -50,6 +50,19 @@ struct Session {
     }
 };
 
+// Seconds until every connection let go has been detached and freed; a negative number when that took longer
+// than limit seconds.
+double secondsUntilDetached(double limit) {
+    QElapsedTimer t;
+    t.start();
+    while (fibtesting::pendingDetaches() != 0) {
+        if (t.elapsed() > limit * 1000)
+            return -1;
+        QThread::msleep(20);
+    }
+    return t.elapsed() / 1000.0;
+}
+
 class FibTest : public ::testing::Test {
 protected:
     void SetUp() override { pos = TestServer::instance().createPosDatabase(); }
@@ -496,19 +509,27 @@ TEST_F(FibTest, TextTooLongForAParameterIsRefused) {
 
 TEST_F(FibTest, ClosingRollsBackAndFreesEverything) {
     Session s(pos);
+    TpFIBQuery insert(&s.db, &s.tr);
+    insert.setSQL(QStringLiteral("insert into invent (id_invent) values (2)"));
     TpFIBQuery q(&s.db, &s.tr);
-    q.setSQL(QStringLiteral("select id_invent from invent"));
+    q.setSQL(QStringLiteral("select list(id_invent) from invent"));
     s.tr.StartTransaction();
+    insert.ExecQuery();
     q.ExecQuery();
     TestServer::instance().exec(pos, QStringLiteral("insert into invent (id_invent) values (1)"));
+    ASSERT_GE(secondsUntilDetached(kFIBAnswerTimeoutSeconds + 3), 0);
+    const size_t failed = fibtesting::failedDetaches();
     s.db.Close();
     EXPECT_FALSE(s.tr.InTransaction());
     EXPECT_FALSE(q.Open());
+    // Detached, not aborted: an abort would leave the cursor, the transaction and the statements unfreed.
+    EXPECT_GE(secondsUntilDetached(kFIBAnswerTimeoutSeconds + 3), 0);
+    EXPECT_EQ(fibtesting::failedDetaches(), failed) << "the detach failed and fell back to the abort";
     s.db.Open();
-    // The statement is prepared again on the new attachment.
+    // The statement is prepared again on the new attachment; the closed one's insert was rolled back.
     s.tr.StartTransaction();
     q.ExecQuery();
-    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("1"));
     EXPECT_EQ(q.prepareCount(), 2u);
     s.tr.Commit();
     EXPECT_EQ(errorOf<EFIBError>([&] { q.ExecQuery(); }), QStringLiteral("Transaction is not active"));
@@ -595,19 +616,6 @@ TEST(FibServerTest, ARequestTheStoppedServerLeavesUnansweredIsAbandonedAndTheCon
     }
     EXPECT_EQ(last, "<none>");
     EXPECT_EQ(b.completeRowCount(line), 1);
-}
-
-// Seconds until every connection let go has been detached and freed; a negative number when that took longer
-// than limit seconds.
-double secondsUntilDetached(double limit) {
-    QElapsedTimer t;
-    t.start();
-    while (fibtesting::pendingDetaches() != 0) {
-        if (t.elapsed() > limit * 1000)
-            return -1;
-        QThread::msleep(20);
-    }
-    return t.elapsed() / 1000.0;
 }
 
 // A paused machine: letting connections go never waits on it. Their transactions, cursors and statements go
