@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 
 namespace fibclient {
@@ -188,14 +189,18 @@ ISC_QUAD writeBlob(Client* c, Link* link, fb::ITransaction* tra, const QByteArra
     return id;
 }
 
-// Starts a thread of the layer that takes no signals: they are read where the program reads them.
+std::atomic<bool> threadStartFails = false; // the tests' seam
+
+// Starts a thread of the layer that takes no signals: they are read where the program reads them. Raises
+// std::system_error as std::thread does when the system has no thread to spare; the caller's mask stays.
 template <class F> std::thread quietThread(F&& f) {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    std::thread t(std::forward<F>(f));
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    return t;
+    const auto restore = qScopeGuard([&old] { pthread_sigmask(SIG_SETMASK, &old, nullptr); });
+    if (threadStartFails.exchange(false))
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::forward<F>(f));
 }
 
 // Frees a handle: end(status) closes, rolls back or frees it and releases it when that succeeds; when it
@@ -243,18 +248,21 @@ public:
     }
 
     void detachLater(Client* c, Leftovers&& leftovers) {
-        std::lock_guard lock(FMutex);
-        const auto now = std::chrono::steady_clock::now();
-        // A long queue is not waited on: what comes beyond it is aborted at once.
-        const auto deadline =
-            FDetaches.size() < kMaxDetaches ? now + std::chrono::seconds(kFIBAnswerTimeoutSeconds) : now;
-        leftovers.att->addRef(); // the watchdog's, until the detach has ended
-        FDetaches.push_back({c, std::move(leftovers), deadline, false});
+        std::unique_lock lock(FMutex);
         if (!FDetaching) {
             // The last one has left its loop; joining it waits only for its return.
             if (FDetacher.joinable())
                 FDetacher.join();
-            FDetacher = quietThread([this] { detachAll(); });
+            try {
+                FDetacher = quietThread([this] { detachAll(); });
+            } catch (const std::system_error&) {
+                // No thread to detach it: aborted here, so that every call on it fails at once.
+                abort(c, leftovers.att);
+                lock.unlock();
+                if (!detach(c, leftovers))
+                    ++FFailedDetaches;
+                return;
+            }
             FDetaching = true;
             if (!FAwaitedAtExit) {
                 // Registered after the client library was loaded, so it runs before the library's clean-up.
@@ -262,6 +270,12 @@ public:
                 FAwaitedAtExit = true;
             }
         }
+        const auto now = std::chrono::steady_clock::now();
+        // A long queue is not waited on: what comes beyond it is aborted at once.
+        const auto deadline =
+            FDetaches.size() < kMaxDetaches ? now + std::chrono::seconds(kFIBAnswerTimeoutSeconds) : now;
+        leftovers.att->addRef(); // the watchdog's, until the detach has ended
+        FDetaches.push_back({c, std::move(leftovers), deadline, false});
         // Its deadline may come before the one the watchdog sleeps until.
         FIdle = false;
         FWake.notify_one();
@@ -756,6 +770,10 @@ size_t fibtesting::pendingDetaches() {
 
 size_t fibtesting::failedDetaches() {
     return fibclient::Watchdog::instance().failedDetaches();
+}
+
+void fibtesting::failNextThreadStart() {
+    fibclient::threadStartFails = true;
 }
 
 void fibtesting::beforeNextDetachEnds(std::function<void()> hook) {

@@ -75,7 +75,8 @@ struct Leftovers {
 
 // Hands leftovers to the layer's detaching thread and returns at once: the caller never waits on the server
 // to let a connection go. The watchdog aborts the attachment kFIBAnswerTimeoutSeconds after the hand-over
-// when the server has not answered by then, and every handle is freed either way. At exit the process waits
+// when the server has not answered by then, and every handle is freed either way. Where no thread can be
+// started to detach it, the attachment is aborted at once instead. At exit the process waits
 // for the detaches still running, no longer than that bound.
 void detachLater(Client* c, Leftovers&& leftovers);
 

@@ -15,10 +15,12 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <pthread.h>
 #include <string>
 #include <thread>
 
@@ -658,6 +660,56 @@ TEST(FibServerTest, ClosingConnectionsToASilentServerReturnsAtOnceAndFreesThemWi
     queries.front()->ExecQuery();
     EXPECT_EQ(queries.front()->Fields(0).AsString(), QStringLiteral("49"));
     EXPECT_EQ(queries.front()->prepareCount(), 2u);
+    s.tr.Rollback();
+}
+
+// The signals that the calling thread blocks, by number.
+QString blockedSignals() {
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    QStringList r;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sigismember(&mask, sig) == 1)
+            r << QString::number(sig);
+    return r.join(QLatin1Char(' '));
+}
+
+// Out of threads, Close aborts the connection itself: it raises nothing, waits on nothing (the server is
+// paused) and leaves nothing behind.
+TEST(FibServerTest, ClosingWhenNoThreadCanStartAbortsTheConnectionAtOnce) {
+    TestServer& server = TestServer::instance();
+    Session s(server.createPosDatabase(), true);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral("select info_value from system_info"));
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    ASSERT_GE(secondsUntilDetached(kFIBAnswerTimeoutSeconds + 3), 0); // so the close starts a thread
+    const QString blocked = blockedSignals();
+
+    const auto resume = qScopeGuard([&server] { server.resume(); });
+    server.pause();
+    fibtesting::failNextThreadStart();
+    std::string raised = "<none>";
+    QElapsedTimer closing;
+    closing.start();
+    try {
+        s.db.Close();
+    } catch (const std::exception& e) {
+        raised = e.what();
+    }
+    EXPECT_LT(closing.elapsed(), 500);
+    EXPECT_EQ(raised, "<none>");
+    EXPECT_EQ(fibtesting::pendingDetaches(), 0u) << "handed to the detaching thread after all";
+    EXPECT_FALSE(s.db.Connected());
+    EXPECT_FALSE(s.tr.InTransaction());
+    EXPECT_FALSE(q.Open());
+    EXPECT_EQ(blockedSignals(), blocked);
+
+    server.resume();
+    s.db.Open();
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("49"));
     s.tr.Rollback();
 }
 
