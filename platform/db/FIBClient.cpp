@@ -290,7 +290,7 @@ public:
 
     void setDetachEndHook(std::function<void()> hook) {
         std::lock_guard lock(FMutex);
-        FDetachHook = std::move(hook);
+        std::swap(FDetachHook, hook); // the one replaced goes with the argument, outside the lock
     }
 
 private:
@@ -360,11 +360,12 @@ private:
         std::unique_lock lock(FMutex);
         while (!FDetaches.empty()) {
             Detach& d = FDetaches.front();
-            const std::function<void()> hook = std::exchange(FDetachHook, nullptr);
+            std::function<void()> hook = std::exchange(FDetachHook, nullptr);
             lock.unlock();
             const bool detached = detach(d.client, d.left);
             if (hook)
                 hook();
+            hook = nullptr; // what it owns may close a connection, which takes the lock
             lock.lock();
             // A failed detach leaves the client's connection to free: aborted first, that never waits.
             if (!detached) {

@@ -738,17 +738,44 @@ TEST(FibServerTest, ADetachWhoseWatchEndsPastTheDeadlineLeavesTheNextAttachmentA
     EXPECT_EQ(answer, QStringLiteral("49"));
 }
 
+// The test program run again as a child, for the cases that filter names, given a point-of-sale database of
+// this server to connect to; killed when the test ends.
+struct Child {
+    QProcess process;
+
+    explicit Child(const QString& filter) {
+        TestServer& server = TestServer::instance();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORDEVO_CHILD_DATABASE"), server.createPosDatabase());
+        env.insert(QStringLiteral("ORDEVO_CHILD_USER"), server.posUser());
+        env.insert(QStringLiteral("ORDEVO_CHILD_PASSWORD"), server.posPassword());
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    }
+    ~Child() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+// In a child: opens the database its parent gave; false in the test program itself.
+bool openParentsDatabase(TpFIBDatabase& db) {
+    db.DatabaseName = qEnvironmentVariable("ORDEVO_CHILD_DATABASE");
+    if (db.DatabaseName.isEmpty())
+        return false;
+    db.UserName = qEnvironmentVariable("ORDEVO_CHILD_USER");
+    db.Password = qEnvironmentVariable("ORDEVO_CHILD_PASSWORD");
+    db.Open();
+    return true;
+}
+
 // Run by the test below as a program of its own: opens the connection it is given, says so, lets it go when
 // told and ends as the program does, by returning from main.
-TEST(FibExitChild, LetsAConnectionGoAndEnds) {
-    const QString database = qEnvironmentVariable("ORDEVO_EXIT_CHILD_DATABASE");
-    if (database.isEmpty())
-        GTEST_SKIP() << "runs only as the child of ExitWaitsForADetachStillRunningNoLongerThanItsBound";
+TEST(FibChild, LetsAConnectionGoAndEnds) {
     TpFIBDatabase db;
-    db.DatabaseName = database;
-    db.UserName = qEnvironmentVariable("ORDEVO_EXIT_CHILD_USER");
-    db.Password = qEnvironmentVariable("ORDEVO_EXIT_CHILD_PASSWORD");
-    db.Open();
+    if (!openParentsDatabase(db))
+        GTEST_SKIP() << "runs only as the child of ExitWaitsForADetachStillRunningNoLongerThanItsBound";
     std::cout << "open" << std::endl;
     std::string word;
     std::getline(std::cin, word);
@@ -759,37 +786,57 @@ TEST(FibExitChild, LetsAConnectionGoAndEnds) {
 // no longer than its bound when the server is silent.
 TEST(FibServerTest, ExitWaitsForADetachStillRunningNoLongerThanItsBound) {
     TestServer& server = TestServer::instance();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORDEVO_EXIT_CHILD_DATABASE"), server.createPosDatabase());
-    env.insert(QStringLiteral("ORDEVO_EXIT_CHILD_USER"), server.posUser());
-    env.insert(QStringLiteral("ORDEVO_EXIT_CHILD_PASSWORD"), server.posPassword());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FibExitChild.*")});
-    const auto end = qScopeGuard([&child] {
-        child.kill();
-        child.waitForFinished(5000);
-    });
+    Child child(QStringLiteral("FibChild.LetsAConnectionGoAndEnds"));
     QByteArray out;
     QElapsedTimer starting;
     starting.start();
-    while (!out.contains("open\n") && starting.elapsed() < 30000 && child.state() != QProcess::NotRunning)
-        if (child.waitForReadyRead(1000))
-            out += child.readAllStandardOutput();
+    while (!out.contains("open\n") && starting.elapsed() < 30000 &&
+           child.process.state() != QProcess::NotRunning)
+        if (child.process.waitForReadyRead(1000))
+            out += child.process.readAllStandardOutput();
     ASSERT_TRUE(out.contains("open\n")) << out.toStdString();
 
     const auto resume = qScopeGuard([&server] { server.resume(); });
     server.pause();
     QElapsedTimer ending;
     ending.start();
-    child.write("go\n");
-    ASSERT_TRUE(child.waitForFinished((kFIBAnswerTimeoutSeconds + 10) * 1000)) << "the child hangs at exit";
+    child.process.write("go\n");
+    ASSERT_TRUE(child.process.waitForFinished((kFIBAnswerTimeoutSeconds + 10) * 1000))
+        << "the child hangs at exit";
     const double seconds = ending.elapsed() / 1000.0;
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << (out + child.readAllStandardOutput()).toStdString();
+    EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.process.exitCode(), 0) << (out + child.process.readAllStandardOutput()).toStdString();
     EXPECT_GE(seconds, kFIBAnswerTimeoutSeconds - 1.0) << "the child did not wait for its detach";
     EXPECT_LT(seconds, kFIBAnswerTimeoutSeconds + 3);
+}
+
+// Run by the test below as a program of its own: a connection that only a test hook owns is closed when the
+// hook is let go, on the detaching thread, and detached there too.
+TEST(FibChild, LetsGoAHookThatOwnsAConnection) {
+    auto owned = std::make_shared<TpFIBDatabase>();
+    TpFIBDatabase other;
+    if (!openParentsDatabase(*owned) || !openParentsDatabase(other))
+        GTEST_SKIP() << "runs only as the child of AHookThatOwnsAConnectionIsLetGoOutsideTheLayersLock";
+    const std::weak_ptr<TpFIBDatabase> closed = owned;
+    fibtesting::beforeNextDetachEnds([owned] {});
+    owned.reset();
+    other.Close();
+    EXPECT_GE(secondsUntilDetached(kFIBAnswerTimeoutSeconds + 3), 0);
+    EXPECT_TRUE(closed.expired()) << "the hook was never let go";
+    EXPECT_EQ(fibtesting::failedDetaches(), 0u);
+    std::cout << "detached" << std::endl;
+}
+
+// Closing the connection a hook owns takes the layer's lock: a hook let go under it would hang its detaching
+// thread, and the child with it.
+TEST(FibServerTest, AHookThatOwnsAConnectionIsLetGoOutsideTheLayersLock) {
+    Child child(QStringLiteral("FibChild.LetsGoAHookThatOwnsAConnection"));
+    ASSERT_TRUE(child.process.waitForFinished((kFIBAnswerTimeoutSeconds + 10) * 1000))
+        << "the child hangs: its detaching thread waits on its own lock";
+    const QByteArray out = child.process.readAllStandardOutput();
+    EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.process.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("detached\n")) << out.toStdString();
 }
 
 TEST(FibServerTest, OpeningAServerThatAcceptsAndNeverAnswersGivesUpAfterTheConnectBound) {
