@@ -404,7 +404,8 @@ private:
         auto last = std::chrono::steady_clock::now();
         for (const Detach& d : FDetaches)
             last = std::max(last, d.deadline);
-        if (FDone.wait_until(lock, last + std::chrono::seconds(2), [this] { return !FDetaching; }) &&
+        if (FDone.wait_until(lock, last + std::chrono::seconds(kFIBExitGraceSeconds),
+                             [this] { return !FDetaching; }) &&
             FDetacher.joinable())
             FDetacher.join();
     }

@@ -775,16 +775,17 @@ bool openParentsDatabase(TpFIBDatabase& db) {
 TEST(FibChild, LetsAConnectionGoAndEnds) {
     TpFIBDatabase db;
     if (!openParentsDatabase(db))
-        GTEST_SKIP() << "runs only as the child of ExitWaitsForADetachStillRunningNoLongerThanItsBound";
+        GTEST_SKIP()
+            << "runs only as the child of ExitWaitsForADetachStillRunningUntilItsDeadlineAndTheGraceAtMost";
     std::cout << "open" << std::endl;
     std::string word;
     std::getline(std::cin, word);
     db.Close();
 }
 
-// The client library's clean-up at exit must not run under a detach: the program waits for it at exit, and
-// no longer than its bound when the server is silent.
-TEST(FibServerTest, ExitWaitsForADetachStillRunningNoLongerThanItsBound) {
+// The client library's clean-up at exit must not run under a detach: the program waits for it at exit; when
+// the server is silent, until the detach's deadline and the grace after it at most.
+TEST(FibServerTest, ExitWaitsForADetachStillRunningUntilItsDeadlineAndTheGraceAtMost) {
     TestServer& server = TestServer::instance();
     Child child(QStringLiteral("FibChild.LetsAConnectionGoAndEnds"));
     QByteArray out;
@@ -807,7 +808,8 @@ TEST(FibServerTest, ExitWaitsForADetachStillRunningNoLongerThanItsBound) {
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.process.exitCode(), 0) << (out + child.process.readAllStandardOutput()).toStdString();
     EXPECT_GE(seconds, kFIBAnswerTimeoutSeconds - 1.0) << "the child did not wait for its detach";
-    EXPECT_LT(seconds, kFIBAnswerTimeoutSeconds + 3);
+    // A second more for the child to take the word before the hand-over, and to end after the wait.
+    EXPECT_LT(seconds, kFIBAnswerTimeoutSeconds + kFIBExitGraceSeconds + 1);
 }
 
 // Run by the test below as a program of its own: a connection that only a test hook owns is closed when the
