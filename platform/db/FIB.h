@@ -27,6 +27,9 @@ private:
 // go unanswered before it is abandoned. Both well above the slowest reload of the ticket board.
 inline constexpr int kFIBConnectTimeoutSeconds = 5;
 inline constexpr int kFIBAnswerTimeoutSeconds = 8;
+// At exit the program waits for connections still being let go: until the deadline of the last one handed
+// over (kFIBAnswerTimeoutSeconds after its hand-over) and this much more.
+inline constexpr int kFIBExitGraceSeconds = 2;
 
 // A request that the server left unanswered past the layer's bound, abandoned; the connection is dead.
 class EFIBTimeout : public EFIBError {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QScopeGuard>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 
 namespace fibclient {
@@ -187,14 +189,18 @@ ISC_QUAD writeBlob(Client* c, Link* link, fb::ITransaction* tra, const QByteArra
     return id;
 }
 
-// Starts a thread of the layer that takes no signals: they are read where the program reads them.
+std::atomic<bool> threadStartFails = false; // the tests' seam
+
+// Starts a thread of the layer that takes no signals: they are read where the program reads them. Raises
+// std::system_error as std::thread does when the system has no thread to spare; the caller's mask stays.
 template <class F> std::thread quietThread(F&& f) {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    std::thread t(std::forward<F>(f));
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    return t;
+    const auto restore = qScopeGuard([&old] { pthread_sigmask(SIG_SETMASK, &old, nullptr); });
+    if (threadStartFails.exchange(false))
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::forward<F>(f));
 }
 
 // Frees a handle: end(status) closes, rolls back or frees it and releases it when that succeeds; when it
@@ -242,18 +248,21 @@ public:
     }
 
     void detachLater(Client* c, Leftovers&& leftovers) {
-        std::lock_guard lock(FMutex);
-        const auto now = std::chrono::steady_clock::now();
-        // A long queue is not waited on: what comes beyond it is aborted at once.
-        const auto deadline =
-            FDetaches.size() < kMaxDetaches ? now + std::chrono::seconds(kFIBAnswerTimeoutSeconds) : now;
-        leftovers.att->addRef(); // the watchdog's, until the detach has ended
-        FDetaches.push_back({c, std::move(leftovers), deadline, false});
+        std::unique_lock lock(FMutex);
         if (!FDetaching) {
             // The last one has left its loop; joining it waits only for its return.
             if (FDetacher.joinable())
                 FDetacher.join();
-            FDetacher = quietThread([this] { detachAll(); });
+            try {
+                FDetacher = quietThread([this] { detachAll(); });
+            } catch (const std::system_error&) {
+                // No thread to detach it: aborted here, so that every call on it fails at once.
+                abort(c, leftovers.att);
+                lock.unlock();
+                if (!detach(c, leftovers))
+                    ++FFailedDetaches;
+                return;
+            }
             FDetaching = true;
             if (!FAwaitedAtExit) {
                 // Registered after the client library was loaded, so it runs before the library's clean-up.
@@ -261,6 +270,12 @@ public:
                 FAwaitedAtExit = true;
             }
         }
+        const auto now = std::chrono::steady_clock::now();
+        // A long queue is not waited on: what comes beyond it is aborted at once.
+        const auto deadline =
+            FDetaches.size() < kMaxDetaches ? now + std::chrono::seconds(kFIBAnswerTimeoutSeconds) : now;
+        leftovers.att->addRef(); // the watchdog's, until the detach has ended
+        FDetaches.push_back({c, std::move(leftovers), deadline, false});
         // Its deadline may come before the one the watchdog sleeps until.
         FIdle = false;
         FWake.notify_one();
@@ -271,9 +286,11 @@ public:
         return FDetaches.size();
     }
 
+    size_t failedDetaches() const { return FFailedDetaches; }
+
     void setDetachEndHook(std::function<void()> hook) {
         std::lock_guard lock(FMutex);
-        FDetachHook = std::move(hook);
+        std::swap(FDetachHook, hook); // the one replaced goes with the argument, outside the lock
     }
 
 private:
@@ -343,16 +360,20 @@ private:
         std::unique_lock lock(FMutex);
         while (!FDetaches.empty()) {
             Detach& d = FDetaches.front();
-            const std::function<void()> hook = std::exchange(FDetachHook, nullptr);
+            std::function<void()> hook = std::exchange(FDetachHook, nullptr);
             lock.unlock();
             const bool detached = detach(d.client, d.left);
             if (hook)
                 hook();
+            hook = nullptr; // what it owns may close a connection, which takes the lock
             lock.lock();
             // A failed detach leaves the client's connection to free: aborted first, that never waits.
-            if (!detached && !d.aborted) {
-                d.aborted = true;
-                abort(d.client, d.left.att);
+            if (!detached) {
+                ++FFailedDetaches;
+                if (!d.aborted) {
+                    d.aborted = true;
+                    abort(d.client, d.left.att);
+                }
             }
             fb::IAttachment* att = d.left.att;
             FDetaches.pop_front();
@@ -383,7 +404,8 @@ private:
         auto last = std::chrono::steady_clock::now();
         for (const Detach& d : FDetaches)
             last = std::max(last, d.deadline);
-        if (FDone.wait_until(lock, last + std::chrono::seconds(2), [this] { return !FDetaching; }) &&
+        if (FDone.wait_until(lock, last + std::chrono::seconds(kFIBExitGraceSeconds),
+                             [this] { return !FDetaching; }) &&
             FDetacher.joinable())
             FDetacher.join();
     }
@@ -401,6 +423,7 @@ private:
     std::function<void()> FDetachHook;
     bool FDetaching = false; // the detaching thread is in its loop
     bool FAwaitedAtExit = false;
+    std::atomic<size_t> FFailedDetaches = 0;
     std::thread FThread;
     std::thread FDetacher;
 };
@@ -745,6 +768,14 @@ void fibclient::detachLater(Client* c, Leftovers&& leftovers) {
 
 size_t fibtesting::pendingDetaches() {
     return fibclient::Watchdog::instance().pendingDetaches();
+}
+
+size_t fibtesting::failedDetaches() {
+    return fibclient::Watchdog::instance().failedDetaches();
+}
+
+void fibtesting::failNextThreadStart() {
+    fibclient::threadStartFails = true;
 }
 
 void fibtesting::beforeNextDetachEnds(std::function<void()> hook) {

@@ -75,8 +75,9 @@ struct Leftovers {
 
 // Hands leftovers to the layer's detaching thread and returns at once: the caller never waits on the server
 // to let a connection go. The watchdog aborts the attachment kFIBAnswerTimeoutSeconds after the hand-over
-// when the server has not answered by then, and every handle is freed either way. At exit the process waits
-// for the detaches still running, no longer than that bound.
+// when the server has not answered by then, and every handle is freed either way. Where no thread can be
+// started to detach it, the attachment is aborted at once instead. At exit the process waits for the detaches
+// still running until the last one's deadline and kFIBExitGraceSeconds more.
 void detachLater(Client* c, Leftovers&& leftovers);
 
 // The error of a call that the watchdog abandoned.

@@ -15,10 +15,12 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <pthread.h>
 #include <string>
 #include <thread>
 
@@ -49,6 +51,19 @@ struct Session {
         return r;
     }
 };
+
+// Seconds until every connection let go has been detached and freed; a negative number when that took longer
+// than limit seconds.
+double secondsUntilDetached(double limit) {
+    QElapsedTimer t;
+    t.start();
+    while (fibtesting::pendingDetaches() != 0) {
+        if (t.elapsed() > limit * 1000)
+            return -1;
+        QThread::msleep(20);
+    }
+    return t.elapsed() / 1000.0;
+}
 
 class FibTest : public ::testing::Test {
 protected:
@@ -496,19 +511,27 @@ TEST_F(FibTest, TextTooLongForAParameterIsRefused) {
 
 TEST_F(FibTest, ClosingRollsBackAndFreesEverything) {
     Session s(pos);
+    TpFIBQuery insert(&s.db, &s.tr);
+    insert.setSQL(QStringLiteral("insert into invent (id_invent) values (2)"));
     TpFIBQuery q(&s.db, &s.tr);
-    q.setSQL(QStringLiteral("select id_invent from invent"));
+    q.setSQL(QStringLiteral("select list(id_invent) from invent"));
     s.tr.StartTransaction();
+    insert.ExecQuery();
     q.ExecQuery();
     TestServer::instance().exec(pos, QStringLiteral("insert into invent (id_invent) values (1)"));
+    ASSERT_GE(secondsUntilDetached(kFIBAnswerTimeoutSeconds + 3), 0);
+    const size_t failed = fibtesting::failedDetaches();
     s.db.Close();
     EXPECT_FALSE(s.tr.InTransaction());
     EXPECT_FALSE(q.Open());
+    // Detached, not aborted: an abort would leave the cursor, the transaction and the statements unfreed.
+    EXPECT_GE(secondsUntilDetached(kFIBAnswerTimeoutSeconds + 3), 0);
+    EXPECT_EQ(fibtesting::failedDetaches(), failed) << "the detach failed and fell back to the abort";
     s.db.Open();
-    // The statement is prepared again on the new attachment.
+    // The statement is prepared again on the new attachment; the closed one's insert was rolled back.
     s.tr.StartTransaction();
     q.ExecQuery();
-    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("1"));
     EXPECT_EQ(q.prepareCount(), 2u);
     s.tr.Commit();
     EXPECT_EQ(errorOf<EFIBError>([&] { q.ExecQuery(); }), QStringLiteral("Transaction is not active"));
@@ -597,19 +620,6 @@ TEST(FibServerTest, ARequestTheStoppedServerLeavesUnansweredIsAbandonedAndTheCon
     EXPECT_EQ(b.completeRowCount(line), 1);
 }
 
-// Seconds until every connection let go has been detached and freed; a negative number when that took longer
-// than limit seconds.
-double secondsUntilDetached(double limit) {
-    QElapsedTimer t;
-    t.start();
-    while (fibtesting::pendingDetaches() != 0) {
-        if (t.elapsed() > limit * 1000)
-            return -1;
-        QThread::msleep(20);
-    }
-    return t.elapsed() / 1000.0;
-}
-
 // A paused machine: letting connections go never waits on it. Their transactions, cursors and statements go
 // with them, and every handle is freed once the bound has passed, for all of them together.
 TEST(FibServerTest, ClosingConnectionsToASilentServerReturnsAtOnceAndFreesThemWithinTheBound) {
@@ -653,6 +663,56 @@ TEST(FibServerTest, ClosingConnectionsToASilentServerReturnsAtOnceAndFreesThemWi
     s.tr.Rollback();
 }
 
+// The signals that the calling thread blocks, by number.
+QString blockedSignals() {
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    QStringList r;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sigismember(&mask, sig) == 1)
+            r << QString::number(sig);
+    return r.join(QLatin1Char(' '));
+}
+
+// Out of threads, Close aborts the connection itself: it raises nothing, waits on nothing (the server is
+// paused) and leaves nothing behind.
+TEST(FibServerTest, ClosingWhenNoThreadCanStartAbortsTheConnectionAtOnce) {
+    TestServer& server = TestServer::instance();
+    Session s(server.createPosDatabase(), true);
+    TpFIBQuery q(&s.db, &s.tr);
+    q.setSQL(QStringLiteral("select info_value from system_info"));
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    ASSERT_GE(secondsUntilDetached(kFIBAnswerTimeoutSeconds + 3), 0); // so the close starts a thread
+    const QString blocked = blockedSignals();
+
+    const auto resume = qScopeGuard([&server] { server.resume(); });
+    server.pause();
+    fibtesting::failNextThreadStart();
+    std::string raised = "<none>";
+    QElapsedTimer closing;
+    closing.start();
+    try {
+        s.db.Close();
+    } catch (const std::exception& e) {
+        raised = e.what();
+    }
+    EXPECT_LT(closing.elapsed(), 500);
+    EXPECT_EQ(raised, "<none>");
+    EXPECT_EQ(fibtesting::pendingDetaches(), 0u) << "handed to the detaching thread after all";
+    EXPECT_FALSE(s.db.Connected());
+    EXPECT_FALSE(s.tr.InTransaction());
+    EXPECT_FALSE(q.Open());
+    EXPECT_EQ(blockedSignals(), blocked);
+
+    server.resume();
+    s.db.Open();
+    s.tr.StartTransaction();
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("49"));
+    s.tr.Rollback();
+}
+
 // The watchdog aborts a detach still running at its deadline; one whose calls have returned but whose
 // handles are let go only after it must not reach freed memory, which may by then belong to the next
 // attachment.
@@ -678,58 +738,107 @@ TEST(FibServerTest, ADetachWhoseWatchEndsPastTheDeadlineLeavesTheNextAttachmentA
     EXPECT_EQ(answer, QStringLiteral("49"));
 }
 
+// The test program run again as a child, for the cases that filter names, given a point-of-sale database of
+// this server to connect to; killed when the test ends.
+struct Child {
+    QProcess process;
+
+    explicit Child(const QString& filter) {
+        TestServer& server = TestServer::instance();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORDEVO_CHILD_DATABASE"), server.createPosDatabase());
+        env.insert(QStringLiteral("ORDEVO_CHILD_USER"), server.posUser());
+        env.insert(QStringLiteral("ORDEVO_CHILD_PASSWORD"), server.posPassword());
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    }
+    ~Child() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+// In a child: opens the database its parent gave; false in the test program itself.
+bool openParentsDatabase(TpFIBDatabase& db) {
+    db.DatabaseName = qEnvironmentVariable("ORDEVO_CHILD_DATABASE");
+    if (db.DatabaseName.isEmpty())
+        return false;
+    db.UserName = qEnvironmentVariable("ORDEVO_CHILD_USER");
+    db.Password = qEnvironmentVariable("ORDEVO_CHILD_PASSWORD");
+    db.Open();
+    return true;
+}
+
 // Run by the test below as a program of its own: opens the connection it is given, says so, lets it go when
 // told and ends as the program does, by returning from main.
-TEST(FibExitChild, LetsAConnectionGoAndEnds) {
-    const QString database = qEnvironmentVariable("ORDEVO_EXIT_CHILD_DATABASE");
-    if (database.isEmpty())
-        GTEST_SKIP() << "runs only as the child of ExitWaitsForADetachStillRunningNoLongerThanItsBound";
+TEST(FibChild, LetsAConnectionGoAndEnds) {
     TpFIBDatabase db;
-    db.DatabaseName = database;
-    db.UserName = qEnvironmentVariable("ORDEVO_EXIT_CHILD_USER");
-    db.Password = qEnvironmentVariable("ORDEVO_EXIT_CHILD_PASSWORD");
-    db.Open();
+    if (!openParentsDatabase(db))
+        GTEST_SKIP()
+            << "runs only as the child of ExitWaitsForADetachStillRunningUntilItsDeadlineAndTheGraceAtMost";
     std::cout << "open" << std::endl;
     std::string word;
     std::getline(std::cin, word);
     db.Close();
 }
 
-// The client library's clean-up at exit must not run under a detach: the program waits for it at exit, and
-// no longer than its bound when the server is silent.
-TEST(FibServerTest, ExitWaitsForADetachStillRunningNoLongerThanItsBound) {
+// The client library's clean-up at exit must not run under a detach: the program waits for it at exit; when
+// the server is silent, until the detach's deadline and the grace after it at most.
+TEST(FibServerTest, ExitWaitsForADetachStillRunningUntilItsDeadlineAndTheGraceAtMost) {
     TestServer& server = TestServer::instance();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORDEVO_EXIT_CHILD_DATABASE"), server.createPosDatabase());
-    env.insert(QStringLiteral("ORDEVO_EXIT_CHILD_USER"), server.posUser());
-    env.insert(QStringLiteral("ORDEVO_EXIT_CHILD_PASSWORD"), server.posPassword());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FibExitChild.*")});
-    const auto end = qScopeGuard([&child] {
-        child.kill();
-        child.waitForFinished(5000);
-    });
+    Child child(QStringLiteral("FibChild.LetsAConnectionGoAndEnds"));
     QByteArray out;
     QElapsedTimer starting;
     starting.start();
-    while (!out.contains("open\n") && starting.elapsed() < 30000 && child.state() != QProcess::NotRunning)
-        if (child.waitForReadyRead(1000))
-            out += child.readAllStandardOutput();
+    while (!out.contains("open\n") && starting.elapsed() < 30000 &&
+           child.process.state() != QProcess::NotRunning)
+        if (child.process.waitForReadyRead(1000))
+            out += child.process.readAllStandardOutput();
     ASSERT_TRUE(out.contains("open\n")) << out.toStdString();
 
     const auto resume = qScopeGuard([&server] { server.resume(); });
     server.pause();
     QElapsedTimer ending;
     ending.start();
-    child.write("go\n");
-    ASSERT_TRUE(child.waitForFinished((kFIBAnswerTimeoutSeconds + 10) * 1000)) << "the child hangs at exit";
+    child.process.write("go\n");
+    ASSERT_TRUE(child.process.waitForFinished((kFIBAnswerTimeoutSeconds + 10) * 1000))
+        << "the child hangs at exit";
     const double seconds = ending.elapsed() / 1000.0;
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << (out + child.readAllStandardOutput()).toStdString();
+    EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.process.exitCode(), 0) << (out + child.process.readAllStandardOutput()).toStdString();
     EXPECT_GE(seconds, kFIBAnswerTimeoutSeconds - 1.0) << "the child did not wait for its detach";
-    EXPECT_LT(seconds, kFIBAnswerTimeoutSeconds + 3);
+    // A second more for the child to take the word before the hand-over, and to end after the wait.
+    EXPECT_LT(seconds, kFIBAnswerTimeoutSeconds + kFIBExitGraceSeconds + 1);
+}
+
+// Run by the test below as a program of its own: a connection that only a test hook owns is closed when the
+// hook is let go, on the detaching thread, and detached there too.
+TEST(FibChild, LetsGoAHookThatOwnsAConnection) {
+    auto owned = std::make_shared<TpFIBDatabase>();
+    TpFIBDatabase other;
+    if (!openParentsDatabase(*owned) || !openParentsDatabase(other))
+        GTEST_SKIP() << "runs only as the child of AHookThatOwnsAConnectionIsLetGoOutsideTheLayersLock";
+    const std::weak_ptr<TpFIBDatabase> closed = owned;
+    fibtesting::beforeNextDetachEnds([owned] {});
+    owned.reset();
+    other.Close();
+    EXPECT_GE(secondsUntilDetached(kFIBAnswerTimeoutSeconds + 3), 0);
+    EXPECT_TRUE(closed.expired()) << "the hook was never let go";
+    EXPECT_EQ(fibtesting::failedDetaches(), 0u);
+    std::cout << "detached" << std::endl;
+}
+
+// Closing the connection a hook owns takes the layer's lock: a hook let go under it would hang its detaching
+// thread, and the child with it.
+TEST(FibServerTest, AHookThatOwnsAConnectionIsLetGoOutsideTheLayersLock) {
+    Child child(QStringLiteral("FibChild.LetsGoAHookThatOwnsAConnection"));
+    ASSERT_TRUE(child.process.waitForFinished((kFIBAnswerTimeoutSeconds + 10) * 1000))
+        << "the child hangs: its detaching thread waits on its own lock";
+    const QByteArray out = child.process.readAllStandardOutput();
+    EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.process.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("detached\n")) << out.toStdString();
 }
 
 TEST(FibServerTest, OpeningAServerThatAcceptsAndNeverAnswersGivesUpAfterTheConnectBound) {
