@@ -433,8 +433,8 @@ void TmainF::updateInventsLabel() {
 
 void TmainF::customEvent(QEvent* event) {
     if (event->type() == WM_RENDER_REFRESH) {
-        // Reporting an error lets waiting events run, the board's next request among them while a silent
-        // server held the reload: run there, each tick of an outage would nest one level deeper. The board
+        // Reporting an error lets waiting events run. After a silent server held the reload, the board's next
+        // request is among them: run there, every tick of an outage would nest one reload deeper. The board
         // asks again at its next tick.
         if (FReloading)
             return;
