@@ -312,7 +312,7 @@ void TTouchElement::setFocused(bool value, bool intoView) {
 
 bool TTouchElement::inView() const {
     const int first = FOwner->FFirstVisibleColumn;
-    const int last = first + std::max(1, FOwner->FVisibleColumnCount) - 1;
+    const int last = first + FOwner->columnsInView() - 1;
     return std::any_of(FPieces.begin(), FPieces.end(), [&](const TTouchElementPiecePtr& piece) {
         return piece->FColumn >= first && piece->FColumn <= last;
     });
@@ -322,8 +322,7 @@ void TTouchElement::scrollIntoView() {
     if (FPieces.empty())
         return;
     TrenderFr* board = FOwner;
-    // With no column counted as visible the card's own column is shown.
-    const int visible = std::max(1, board->FVisibleColumnCount);
+    const int visible = board->columnsInView();
     if (FPieces.front()->FColumn < board->FFirstVisibleColumn) {
         board->FFirstVisibleColumn = FPieces.front()->FColumn;
         QCoreApplication::postEvent(board, new QEvent(WM_RENDER_REFRESH));

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -226,6 +227,8 @@ private:
     void ActionNextColumnExecute() { selectNextColumn(); }
     void ActionPrevColumnExecute() { selectPrevColumn(); }
     void WMRenderRefresh() { recreate(); }
+    // The columns a card is kept in: with none counted as visible, the card's own column is shown.
+    int columnsInView() const { return std::max(1, FVisibleColumnCount); }
 
     void updateNavigation();
     void editSelected();

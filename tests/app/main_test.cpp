@@ -62,6 +62,12 @@ QByteArray readAll(const QString& fileName) {
     return f.readAll();
 }
 
+// The error log's text: UTF-16LE without byte-order mark.
+QString readLog(const QString& fileName) {
+    const QByteArray bytes = readAll(fileName);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+}
+
 // The warnings Qt gives while it lives (painting from inside a paint, for one).
 class QtWarnings {
 public:
@@ -517,10 +523,7 @@ TEST_F(MainWindowTest, AReloadAskedForWhileAReloadReportsAnErrorDoesNotRunInside
     QTest::qWait(1500);
     EXPECT_EQ(count, 2);
     server.resume();
-    const QByteArray bytes = readAll(FLog);
-    QStringList entries =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
-            .split(QStringLiteral("[error]: "));
+    QStringList entries = readLog(FLog).split(QStringLiteral("[error]: "));
     entries.removeFirst();
     // One reload, which tells the server test's error, then its own; the second request fell inside it.
     ASSERT_EQ(entries.size(), 2) << entries.join(u'|').toStdString();
@@ -606,9 +609,7 @@ TEST_F(MainWindowTest, AFailingFirstLoadShowsInTheBarAndTheWindowOpens) {
     EXPECT_EQ(w->inventsL->text(), QStringLiteral("База"));
     const QString message = w->msgL->text().section(QStringLiteral("\r\n"), 0, 0);
     EXPECT_FALSE(message.isEmpty());
-    const QByteArray logBytes = readAll(FLog);
-    const QString log =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(logBytes.constData()), logBytes.size() / 2);
+    const QString log = readLog(FLog);
     EXPECT_TRUE(log.contains(QStringLiteral("[error]: ") + message)) << log.toStdString();
 
     // Later errors go to the bar as well.
@@ -762,12 +763,10 @@ TEST_F(MainWindowTest, ErrorBarTimesOutAndHidesOnClick) {
     EXPECT_EQ(readAll(FLog), logBefore);
 
     // Each shown error is in the log, line breaks as they were.
-    const QString log =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(logBefore.constData()), logBefore.size() / 2);
-    EXPECT_EQ(log, QStringLiteral("05/03/2024 14:05:09[error]: first\r\nsecond line\r\n"
-                                  "05/03/2024 14:05:09[error]: second\r\n"
-                                  "05/03/2024 14:05:09[error]: clicked\r\n"
-                                  "05/03/2024 14:05:09[error]: clicked\r\n"));
+    EXPECT_EQ(readLog(FLog), QStringLiteral("05/03/2024 14:05:09[error]: first\r\nsecond line\r\n"
+                                            "05/03/2024 14:05:09[error]: second\r\n"
+                                            "05/03/2024 14:05:09[error]: clicked\r\n"
+                                            "05/03/2024 14:05:09[error]: clicked\r\n"));
 
     // A log that cannot be opened, or that cannot take the entry (a full device), is told in the bar.
     const struct {
@@ -968,9 +967,7 @@ TEST_F(MainWindowTest, LeavingTheSettingsMenuWhileTheServerIsSilentHoldsTheWindo
     // connection goes to the client's default server instead.
     EXPECT_TRUE(w->msgL->text().startsWith(QLatin1String("No configuration server is set\r\n")))
         << w->msgL->text().toStdString();
-    const QByteArray logBytes = readAll(FLog);
-    const QString log =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(logBytes.constData()), logBytes.size() / 2);
+    const QString log = readLog(FLog);
     EXPECT_TRUE(log.contains(QLatin1String("has not answered within"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QLatin1String("No configuration server is set"))) << log.toStdString();
     EXPECT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
