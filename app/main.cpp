@@ -409,7 +409,38 @@ void TmainF::updateActions() {
     }
 }
 
-void TmainF::reloadBons() {
+void TmainF::reloadBons(bool fromTick) {
+    // Reporting a reload's error lets waiting events run; a reload started there would run inside the first
+    // one, and in an outage every tick would nest one deeper. A dialog opened meanwhile has a loop of its
+    // own, where reloads run as anywhere else.
+    const QWidget* const loop = QApplication::activeModalWidget();
+    if (FReloadLoops.contains(loop)) {
+        // The board asks again at its next tick; a key gets its reload after the running one.
+        if (!fromTick)
+            FReloadAgain = true;
+        return;
+    }
+    FReloadLoops.append(loop);
+    const auto done = qScopeGuard([this] {
+        FReloadLoops.removeLast();
+        if (FReloadAgain) {
+            FReloadAgain = false;
+            QMetaObject::invokeMethod(
+                this, [this] { TApplication::guarded([this] { reloadBons(); }); }, Qt::QueuedConnection);
+        }
+    });
+    try {
+        loadBons();
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        // Told while the guard holds; the caller then stops as it would have on the error.
+        TApplication::handleCurrentException();
+        throw EAbort();
+    }
+}
+
+void TmainF::loadBons() {
     TBonSort sort = bsTime;
     if (ActionSortByWaiter->isChecked())
         sort = bsWaiter;
@@ -433,14 +464,7 @@ void TmainF::updateInventsLabel() {
 
 void TmainF::customEvent(QEvent* event) {
     if (event->type() == WM_RENDER_REFRESH) {
-        // Reporting an error lets waiting events run. After a silent server held the reload, the board's next
-        // request is among them: run there, every tick of an outage would nest one reload deeper. The board
-        // asks again at its next tick.
-        if (FReloading)
-            return;
-        FReloading = true;
-        const auto done = qScopeGuard([this] { FReloading = false; });
-        TApplication::guarded([this] { reloadBons(); });
+        TApplication::guarded([this] { reloadBons(true); });
         return;
     }
     QWidget::customEvent(event);
@@ -479,17 +503,16 @@ void TmainF::handleException(QObject* /*sender*/, const Exception& e) {
     msgP->show();
     if (layout())
         layout()->activate();
-    // Stopped before the waiting events run: the tick of an earlier error may be due among them (after a
-    // connect that blocked for its bound) and would hide this one.
-    msgTimer->stop();
-    QCoreApplication::processEvents();
     try {
         writeLog(e.message());
     } catch (const Exception& logError) {
         // The bar is all that is left to tell of it.
         msgL->setText(msgL->text() + QStringLiteral("\r\n") + logError.message());
     }
+    // Both before the waiting events run: a dialog opened among them holds this call until it closes, and
+    // the tick of an earlier error, due among them, would hide this one.
     msgTimer->start();
+    QCoreApplication::processEvents();
 }
 
 QString TmainF::logFileName() {

@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "Types.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -93,7 +94,9 @@ private:
     void msgTimerTimer();
     void msgLClick();
     void updateActions();
-    void reloadBons();
+    // Reloads the board; an error is told here and then raised as the silent abort.
+    void reloadBons(bool fromTick = false);
+    void loadBons();
     void updateInventsLabel();
     // Some window of the application is in the middle of painting.
     static bool isPainting();
@@ -101,5 +104,7 @@ private:
     QActionGroup* viewGroup = nullptr;
     QActionGroup* contentGroup = nullptr;
     QActionGroup* sortGroup = nullptr;
-    bool FReloading = false;
+    // The modal window (none: null) on top when each running reload started, innermost last.
+    QList<const QWidget*> FReloadLoops;
+    bool FReloadAgain = false;
 };

@@ -760,9 +760,19 @@ void TrenderFr::checkNewBons() {
 }
 
 void TrenderFr::numberCharPresssed(QChar ch) {
+    // The digits were typed for this board: a dialog that opens before their time is up drops them.
+    window()->installEventFilter(this);
     kbTimer->stop();
     kbTimer->start();
     FKbNumberSelected += ch;
+}
+
+bool TrenderFr::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowBlocked && watched == window()) {
+        kbTimer->stop();
+        FKbNumberSelected.clear();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TrenderFr::kbTimerTimer() {

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "ConfigBuilder.h"
 #include "DefaultPort.h"
+#include "EditBon.h"
 #include "FormatSettings.h"
 #include "Ink.h"
 #include "ModalScript.h"
@@ -281,6 +282,20 @@ protected:
         return FWin.get();
     }
 
+    // A started ticket source and the window showing one open ticket, its timers stopped.
+    int openWithOneTicket(PosBuilder& pos) {
+        const int ticket = pos.ticket();
+        pos.line(ticket, pos.stock(QStringLiteral("Soup")));
+        FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
+        startStores();
+        TmonitorDMF::start();
+        TmainF* w = openWindow();
+        EXPECT_EQ(shown(), (std::vector<int>{ticket}));
+        w->refreshTimer->stop();
+        w->renderFr->refreshTimer->stop();
+        return ticket;
+    }
+
     // The tickets on the board, by id, in board order.
     std::vector<int> shown() const {
         std::vector<int> ids;
@@ -466,6 +481,53 @@ TEST_F(MainWindowTest, DigitsReachTheBoardWhateverHasTheFocus) {
     EXPECT_TRUE(w->ActionMonitor->isChecked()); // the digit did not press the button
 }
 
+// Digits are typed for the board: a dialog that opens before their pause is over drops them, whichever it is.
+TEST_F(MainWindowTest, DigitsTypedJustBeforeADialogOpensTouchNothing) {
+    PosBuilder pos(FPos);
+    const int soup = pos.stock(QStringLiteral("Soup"));
+    for (int i = 0; i < 2; ++i)
+        pos.line(pos.ticket(), soup);
+    FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
+    TmainF* w = openWindow();
+    w->refreshTimer->stop();
+    w->renderFr->refreshTimer->stop();
+    TrenderFr* board = w->renderFr;
+    ASSERT_EQ(board->cards().size(), 2u);
+    const QString first = QString::number(board->cards().at(0)->touchElement()->getSeqNo());
+    const QString second = QString::number(board->cards().at(1)->touchElement()->getSeqNo());
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    ASSERT_TRUE(board->cards().at(1)->touchElement()->isFocused());
+
+    const struct {
+        const char* name;
+        int key;
+        const char* dialog;
+    } cases[] = {{"Enter opens the focused card", Qt::Key_Return, "TEditBonF"},
+                 {"F8 opens the settings menu", Qt::Key_F8, "TSettingsF"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString number;
+        ModalScript script;
+        script.thenDialog(c.dialog, [&number](QWidget* d) {
+            if (auto* editor = qobject_cast<TEditBonF*>(d))
+                number = editor->seqNoL->text();
+            QTest::qWait(800); // past the digits' pause
+            ModalScript::closeModal(d);
+        });
+        for (const QChar digit : first)
+            QTest::keyClick(w, digit.toLatin1());
+        key(c.key);
+        QTest::qWait(800);
+        EXPECT_EQ(script.seen, QStringList{QLatin1String(c.dialog)});
+        EXPECT_EQ(script.unexpected, 0);
+        if (c.key == Qt::Key_Return) {
+            EXPECT_EQ(number, second);
+        }
+        EXPECT_TRUE(board->kbNumberSelected().isEmpty());
+    }
+}
+
 TEST_F(MainWindowTest, ADoubleTapOnANewTicketAcknowledgesItWithoutOpeningIt) {
     PosBuilder pos(FPos);
     FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
@@ -530,6 +592,85 @@ TEST_F(MainWindowTest, AReloadAskedForWhileAReloadReportsAnErrorDoesNotRunInside
     EXPECT_TRUE(entries[0].contains(QLatin1String("has not answered within"))) << entries[0].toStdString();
     EXPECT_TRUE(entries[1].startsWith(QLatin1String("No configuration server is set")))
         << entries[1].toStdString();
+}
+
+// A dialog opened while a reload's error is reported runs a loop of its own: the board's reloads run there,
+// and the bar and the log go on as anywhere else.
+TEST_F(MainWindowTest, ADialogOpenedWhileAnErrorIsReportedReloadsFromItsLoopAndTheBarStillTimesOut) {
+    PosBuilder pos(FPos);
+    const int ticket = openWithOneTicket(pos);
+    TmainF* w = FWin.get();
+    w->msgTimer->setInterval(3000);
+    // Only a reload that reads the server shows it.
+    const int later = pos.ticket();
+    pos.line(later, pos.stock(QStringLiteral("Tea")));
+    const std::vector<int> both{ticket, later};
+    TestServer& server = TestServer::instance();
+    const auto resume = qScopeGuard([&server] { server.resume(); });
+    server.pause();
+    w->renderFr->refreshTimer->start(1000);
+    TcfgDMF::invalidate();
+    TmonitorDMF::invalidate();
+
+    bool backInMenu = false;
+    bool barHiddenInMenu = false;
+    QString logInMenu;
+    ModalScript script;
+    script.thenDialog("TSettingsF", [&](QWidget* menu) {
+        server.resume();
+        backInMenu = QTest::qWaitFor([&] { return shown() == both; }, 10000);
+        barHiddenInMenu = QTest::qWaitFor([w] { return !w->msgP->isVisibleTo(w); }, 5000);
+        logInMenu = readLog(FLog);
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    // The key waits while the reload holds the display, and comes among the events the error's report lets
+    // run.
+    QMetaObject::invokeMethod(
+        w, [this] { key(Qt::Key_F8); }, Qt::QueuedConnection);
+    QCoreApplication::postEvent(w, new QEvent(WM_RENDER_REFRESH));
+    QCoreApplication::sendPostedEvents(w, WM_RENDER_REFRESH);
+
+    EXPECT_EQ(script.seen, QStringList{QStringLiteral("TSettingsF")});
+    EXPECT_TRUE(backInMenu) << "the tickets did not come back behind the menu";
+    EXPECT_TRUE(barHiddenInMenu) << "the bar outlasted its time behind the menu";
+    EXPECT_TRUE(logInMenu.contains(QLatin1String("has not answered within"))) << logInMenu.toStdString();
+    // The reload the menu was opened in fails on; the reload its close asked for comes after it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == both; }, 10000));
+    EXPECT_EQ(script.unexpected, 0);
+}
+
+// Every reload keeps out of a running one: a tick that comes while a key's reload reports an error is
+// dropped, and a key pressed then gets its reload after it.
+TEST_F(MainWindowTest, AReloadOfAKeyNestsNothingAndAKeyPressedMeanwhileIsReloadedAfter) {
+    PosBuilder pos(FPos);
+    const int ticket = openWithOneTicket(pos);
+    TmainF* w = FWin.get();
+    TestServer& server = TestServer::instance();
+    const auto resume = qScopeGuard([&server] { server.resume(); });
+    server.pause();
+    TcfgDMF::invalidate();
+    TmonitorDMF::invalidate();
+
+    // Both wait while the reload holds the display: the server answers again, a tick asks for a reload and
+    // the cook presses a view key.
+    QMetaObject::invokeMethod(
+        w,
+        [&] {
+            server.resume();
+            QCoreApplication::postEvent(w, new QEvent(WM_RENDER_REFRESH));
+            key(Qt::Key_F5);
+        },
+        Qt::QueuedConnection);
+    key(Qt::Key_F3);
+    EXPECT_TRUE(w->ActionHistory->isChecked());
+    QStringList entries = readLog(FLog).split(QStringLiteral("[error]: "));
+    entries.removeFirst();
+    ASSERT_EQ(entries.size(), 2) << entries.join(u'|').toStdString();
+    EXPECT_TRUE(entries[0].contains(QLatin1String("has not answered within"))) << entries[0].toStdString();
+    EXPECT_TRUE(entries[1].startsWith(QLatin1String("No configuration server is set")))
+        << entries[1].toStdString();
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == std::vector<int>{ticket}; }, 10000));
 }
 
 // A kitchen screen full of tickets: the cook focuses a card, pages on, and the reloads leave the page.
@@ -940,15 +1081,8 @@ TEST_F(MainWindowTest, SettingsMenuReloadsEverythingOrClosesTheWindow) {
 // that follows waits, for its connect bound. Once the server goes on, the board is back.
 TEST_F(MainWindowTest, LeavingTheSettingsMenuWhileTheServerIsSilentHoldsTheWindowNoLongerThanOneBound) {
     PosBuilder pos(FPos);
-    const int ticket = pos.ticket();
-    pos.line(ticket, pos.stock(QStringLiteral("Soup")));
-    FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
-    startStores();
-    TmonitorDMF::start();
-    TmainF* w = openWindow();
-    ASSERT_EQ(shown(), (std::vector<int>{ticket}));
-    w->refreshTimer->stop();
-    w->renderFr->refreshTimer->stop();
+    const int ticket = openWithOneTicket(pos);
+    TmainF* w = FWin.get();
 
     TestServer& server = TestServer::instance();
     const auto resume = qScopeGuard([&server] { server.resume(); });
