@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace {
 // A panel in its parent's colour placed with margins of 3 pixels on each side.
@@ -182,8 +183,17 @@ void TEditBonF::loadBon() {
 void TEditBonF::ActionCompleteAllExecute() {
     // A fresh copy: lines added since the editor opened are completed too.
     const IBonEditorPtr editor = TmonitorDMF::getBonEditor(FId);
-    editor->completeAll();
+    // Shown also when a write fails: the lines written before it are committed, and a touch on a line still
+    // shown open would write it once more.
+    std::exception_ptr failure;
+    try {
+        editor->completeAll();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     renderFr->refreshData(editor->getLines());
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TEditBonF::ActionCloseExecute() {

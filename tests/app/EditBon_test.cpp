@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Clock.h"
 #include "EditBon.h"
+#include "Graphics.h"
 #include "Ink.h"
 #include "ModalScript.h"
 #include "Mouse.h"
@@ -222,6 +223,51 @@ TEST_F(EditBonTest, CompleteAllReadsTheTicketAgainAndWritesEveryLine) {
     for (int line : {first, second, added})
         EXPECT_EQ(pos().completeRowCount(line), 1) << line;
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u';').toStdString();
+}
+
+// Another display holds line 2 in its own write, not yet committed: Complete All commits line 1 and fails on
+// line 2.
+TEST_F(EditBonTest, CompleteAllThatFailsPartwayShowsTheLinesItWrote) {
+    const int id = pos().ticket();
+    const int lines[] = {pos().line(id, FStock), pos().line(id, FStock), pos().line(id, FStock)};
+    pos().complete(lines[2]);
+    QStringList seen;
+    bool firstWritten = false;
+    int errorsAfterF2 = 0;
+    ModalScript script;
+    script.thenDialog("TEditBonF", [&](QWidget* w) {
+        auto* f = static_cast<TEditBonF*>(w);
+        const auto shown = [f] {
+            QString s;
+            for (const auto& card : f->renderFr->cards()) {
+                TFont font;
+                card->touchElement()->getRow(1)->prepareLeftFont(font);
+                s += font.Color == clGray ? u'x' : u'-';
+            }
+            return s;
+        };
+        {
+            const UncommittedCompletion other(FSession->connectionString(), lines[1]);
+            QTest::keyClick(w, Qt::Key_F2);
+            errorsAfterF2 = int(FErrors.size());
+            firstWritten = pos().isComplete(lines[0]);
+            seen << shown();
+        }
+        // Shown complete, so a touch opens it again.
+        QTest::keyClick(w, Qt::Key_1);
+        waitForDigitEntry(f->renderFr);
+        seen << shown();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    TEditBonF::execute(id, 1);
+    EXPECT_EQ(script.stepsLeft(), 0);
+    EXPECT_EQ(errorsAfterF2, 1);
+    ASSERT_EQ(FErrors.size(), 1) << FErrors.join(u';').toStdString();
+    EXPECT_TRUE(FErrors.first().contains(QStringLiteral("UNIQUE KEY"))) << FErrors.first().toStdString();
+    EXPECT_TRUE(firstWritten);
+    EXPECT_EQ(seen, (QStringList{"x-x", "--x"}));
+    EXPECT_FALSE(pos().isComplete(lines[0]));
+    EXPECT_FALSE(pos().isComplete(lines[1]));
 }
 
 TEST_F(EditBonTest, TicketWithoutLinesAndCtrl2) {

@@ -28,6 +28,8 @@ namespace {
 
 const QRgb kNewTicket = qRgb(255, 213, 213);
 const QRgb kFocused = qRgb(0, 255, 0);
+const QRgb kDialogFrame = qRgb(95, 88, 73);
+const QRgb kOpenQuantity = qRgb(0, 0, 255);
 
 // Seconds until done() holds, polled; -1 when it does not within timeoutS.
 double secondsUntil(const std::function<bool()>& done, double timeoutS) {
@@ -166,6 +168,39 @@ TEST_F(OrdevoE2E, CookAcknowledgesOpensAndCompletesATicket) {
     EXPECT_EQ(countCards(shot), 4) << "the history view shows complete tickets too";
     EXPECT_TRUE(ordevo->running());
     EXPECT_TRUE(ordevo->readLog().isEmpty()) << qPrintable(ordevo->readLog());
+}
+
+// Another display holds the second line in its own write: Complete All commits the first line and fails.
+TEST_F(OrdevoE2E, ACompleteAllThatFailsAtTheSecondLineShowsTheFirstComplete) {
+    const auto [id, lines] = ticket(5, 2);
+    startAndWaitForMainWindow();
+    ASSERT_EQ(cardsWhen(1), 1);
+    desktop->type(QStringLiteral("1"));
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Edit Bon$")), 0u) << "no editor";
+    // Only the editor's line cards draw quantities in blue, and only for lines shown open; its cards are
+    // stacked in one column, the first line on top.
+    const auto openQuantities = [](const QImage& shot) {
+        return colourBounds(shot.copy(colourBounds(shot, kDialogFrame)), kOpenQuantity, 0);
+    };
+    const QRect before = openQuantities(
+        desktop->waitForScreenshot([&](const QImage& s) { return !openQuantities(s).isEmpty(); }));
+    ASSERT_FALSE(before.isEmpty()) << "no open line in the editor";
+    QRect after;
+    {
+        const UncommittedCompletion other(dsn, lines[1]);
+        desktop->key(QStringLiteral("F2"));
+        ASSERT_TRUE(waitUntil([&] { return logErrors() > 0; })) << "the failure is not reported";
+        after = openQuantities(desktop->waitForScreenshot(
+            [&](const QImage& s) { return openQuantities(s).top() > before.top(); }, 5000));
+    }
+    EXPECT_FALSE(after.isEmpty()) << "the line that failed is shown complete";
+    EXPECT_GT(after.top(), before.top()) << "the first line, written, is still shown open";
+    EXPECT_EQ(db->completeRowCount(lines[0]), 1);
+    EXPECT_EQ(db->completeRowCount(lines[1]), 0);
+    EXPECT_TRUE(ordevo->readLog().contains(QStringLiteral("UNIQUE KEY"))) << qPrintable(ordevo->readLog());
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "the keyboard is not back";
+    EXPECT_TRUE(ordevo->running());
 }
 
 TEST_F(OrdevoE2E, ADoubleTapOnANewTicketAcknowledgesItWithoutOpeningIt) {

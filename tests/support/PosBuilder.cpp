@@ -232,3 +232,22 @@ QString PosBuilder::scalar(const QString& sql) {
     q.setSQL(sql);
     return firstValue(*FTr, q);
 }
+
+UncommittedCompletion::UncommittedCompletion(const QString& connectionString, int line)
+    : FDb(std::make_unique<TpFIBDatabase>()), FTr(std::make_unique<TpFIBTransaction>(FDb.get())) {
+    TestServer& server = TestServer::instance();
+    FDb->DatabaseName = connectionString;
+    FDb->UserName = server.posUser();
+    FDb->Password = server.posPassword();
+    FDb->Open();
+    FTr->StartTransaction();
+    TpFIBQuery q(FDb.get(), FTr.get());
+    q.setSQL(QStringLiteral("execute procedure smetka_line_complete_modify(%1, 1)").arg(line));
+    q.ExecQuery();
+    q.Close();
+}
+
+UncommittedCompletion::~UncommittedCompletion() {
+    FTr->Rollback();
+    FDb->Close();
+}

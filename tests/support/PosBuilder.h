@@ -82,3 +82,19 @@ private:
     QString FDefaultWaiter;
     int FWaiterCount = 0;
 };
+
+// A second display in the middle of its write: a connection of its own, with the program's account, that has
+// run the completion procedure for a line and holds it uncommitted until it is destroyed (rolled back). A
+// completion of the same line meanwhile fails at once: no transaction waits, and the server refuses its row
+// as a key violation.
+class UncommittedCompletion {
+public:
+    UncommittedCompletion(const QString& connectionString, int line);
+    ~UncommittedCompletion();
+    UncommittedCompletion(const UncommittedCompletion&) = delete;
+    UncommittedCompletion& operator=(const UncommittedCompletion&) = delete;
+
+private:
+    std::unique_ptr<TpFIBDatabase> FDb;
+    std::unique_ptr<TpFIBTransaction> FTr;
+};
