@@ -26,6 +26,8 @@ public:
     // Waits until a visible window whose title matches the pattern exists; its id, or 0.
     qulonglong waitForWindow(const QString& titlePattern, int timeoutMs = 20000);
     bool windowExists(const QString& titlePattern);
+    // The visible windows whose title matches.
+    QList<qulonglong> windows(const QString& titlePattern);
     // Waits until a visible window whose title matches has the keyboard focus, so that keys go to it;
     // its id, or 0.
     qulonglong waitForFocus(const QString& titlePattern, int timeoutMs = 20000);
@@ -43,7 +45,6 @@ public:
     QImage waitForScreenshot(const std::function<bool(const QImage&)>& condition, int timeoutMs = 20000);
 
 private:
-    QList<qulonglong> windows(const QString& titlePattern);
     QString run(const QString& program, const QStringList& args, int timeoutMs = 15000);
     QString FDisplay;
     std::unique_ptr<QProcess> FXvfb;

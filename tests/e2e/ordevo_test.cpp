@@ -233,6 +233,37 @@ TEST_F(OrdevoE2E, ADoubleTapOnANewTicketAcknowledgesItWithoutOpeningIt) {
     EXPECT_TRUE(ordevo->readLog().isEmpty()) << qPrintable(ordevo->readLog());
 }
 
+// A digit typed just before a dialog opens is dropped with it: it touches no card behind or after the dialog.
+TEST_F(OrdevoE2E, ADigitTypedJustBeforeADialogOpensTouchesNothing) {
+    ticket(10, 1);
+    ticket(5, 1);
+    startAndWaitForMainWindow();
+    ASSERT_EQ(cardsWhen(2), 2);
+    desktop->key(QStringLiteral("Down"));
+    desktop->key(QStringLiteral("Down")); // the second card
+
+    const struct {
+        const char* key;
+        QString dialog;
+    } cases[] = {{"Return", QStringLiteral("^Edit Bon$")}, {"F8", QStringLiteral("^Settings$")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        desktop->type(QStringLiteral("1"));
+        desktop->key(QLatin1String(c.key));
+        ASSERT_NE(desktop->waitForFocus(c.dialog), 0u);
+        QThread::msleep(1500); // well past the digit's pause
+        EXPECT_EQ(desktop->windows(c.dialog).size(), 1);
+        EXPECT_FALSE(c.dialog.contains(QLatin1String("Settings")) &&
+                     desktop->windowExists(QStringLiteral("^Edit Bon$")))
+            << "the digit opened an editor over the menu";
+        desktop->key(QStringLiteral("Escape"));
+        ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "a window is left open";
+        QThread::msleep(800);
+        EXPECT_FALSE(desktop->windowExists(QStringLiteral("^Edit Bon$")));
+    }
+    EXPECT_TRUE(ordevo->readLog().isEmpty()) << qPrintable(ordevo->readLog());
+}
+
 TEST_F(OrdevoE2E, SurvivesTheServerGoingAwayAndACutConnection) {
     const auto [first, lines] = ticket(12, 2);
     ticket(5, 1);
@@ -332,6 +363,30 @@ TEST_F(OrdevoE2E, TheErrorBarStaysUpWhileTheServerIsAway) {
     EXPECT_GE(errors, 3);
     // Once the server answers, the ticket comes back and the bar goes.
     EXPECT_GE(secondsUntil([&] { return cards() == 1 && !errorBarShown(); }, kBoundS + 10), 0);
+}
+
+// The settings menu opened while an outage's error is told: the reloads go on behind it, the ticket is back
+// once the server answers, and the error is logged and its bar gone while the menu is still open.
+TEST_F(OrdevoE2E, TheMenuOpenedWhileAnErrorIsToldLetsTheTicketBackBehindIt) {
+    ticket(5, 1);
+    startAndWaitForMainWindow();
+    ASSERT_EQ(cardsWhen(1), 1);
+    TestServer& server = TestServer::instance();
+    server.pause();
+    QThread::msleep(6000); // the board's next reload now waits on the server
+    desktop->key(QStringLiteral("F8"));
+    ASSERT_GE(secondsUntil([&] { return desktop->windowExists(QStringLiteral("^Settings$")); }, kBoundS + 5),
+              0);
+    EXPECT_GE(logErrors(), 1) << "the error is not logged while the menu is open";
+    server.resume();
+    EXPECT_GE(secondsUntil([&] { return cards() == 1; }, kBoundS + 10), 0)
+        << "the ticket is not back behind the menu";
+    EXPECT_GE(secondsUntil([&] { return !errorBarShown(); }, 12), 0) << "the bar outlasts the latest error";
+    EXPECT_TRUE(desktop->windowExists(QStringLiteral("^Settings$")));
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u);
+    EXPECT_EQ(cardsWhen(1), 1);
+    EXPECT_TRUE(ordevo->running());
 }
 
 TEST_F(OrdevoE2E, AConfigurationServerThatNeverAnswersIsReportedAndTheDialogStillAnswers) {
