@@ -80,7 +80,8 @@ void TEditConfigDatabaseF::okBtnClick() {
 }
 
 void TEditConfigDatabaseF::validate() {
-    if (hostE->text().isEmpty())
+    // Text that names no host would be tried on a server nobody named.
+    if (!TcfgDMF::namesHost(hostE->text()))
         throw Exception(QStringLiteral("No host name entered!"));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStringConverter>
@@ -156,11 +157,33 @@ void TcfgDMF::setCfgValue(const QString& key, const Variant& value) {
     store.saveLocalValues();
 }
 
+bool TcfgDMF::namesHost(const QString& server) {
+    // Read as the client reads server + ":config". After a protocol prefix it wants "host/path", so it takes
+    // "inet://srv:config" for the path "srv:config" on its own server.
+    static const QRegularExpression protocol(QStringLiteral("^[A-Za-z][A-Za-z0-9]*://"));
+    const QString text = server.trimmed();
+    if (protocol.match(text).hasMatch())
+        return false;
+    QStringView host = text;
+    if (text.startsWith(u'[')) {
+        const qsizetype end = text.indexOf(u']');
+        if (end < 0)
+            return false;
+        host = host.sliced(1, end - 1);
+    } else {
+        qsizetype end = 0;
+        while (end < text.size() && text[end] != u':' && text[end] != u'/')
+            ++end;
+        host = host.first(end);
+    }
+    return !host.trimmed().isEmpty();
+}
+
 void TcfgDMF::setUpConnection(TpFIBDatabase& db, const QString& server) {
     db.Close();
-    // The client takes a name without a host for its own default server: the account's password would go to
-    // a server nobody named.
-    if (server.trimmed().isEmpty())
+    // The client takes a name without a host for its own default server, and "/3051" for this machine's:
+    // the account's password would go to a server nobody named.
+    if (!namesHost(server))
         throw Exception(QStringLiteral("No configuration server is set"));
     db.SQLDialect = 3;
     db.DatabaseName = server + QStringLiteral(":config");

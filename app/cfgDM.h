@@ -27,6 +27,9 @@ public:
     static QString getRemoteCfgValue(const QString& key);
     static void enumerateNodes(const QString& parentNode, TStrings& nodes);
     static void checkConnection(const QString& server);
+    // Whether the text of a configuration server names a host. Blank text, text with nothing before its
+    // port or database (":", "/3051", "[]") and text after a protocol prefix ("inet://") name none.
+    static bool namesHost(const QString& server);
     static void invalidate();
     static void invalidateRemote();
     // The settings file's path.

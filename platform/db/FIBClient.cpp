@@ -189,20 +189,6 @@ ISC_QUAD writeBlob(Client* c, Link* link, fb::ITransaction* tra, const QByteArra
     return id;
 }
 
-std::atomic<bool> threadStartFails = false; // the tests' seam
-
-// Starts a thread of the layer that takes no signals: they are read where the program reads them. Raises
-// std::system_error as std::thread does when the system has no thread to spare; the caller's mask stays.
-template <class F> std::thread quietThread(F&& f) {
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    const auto restore = qScopeGuard([&old] { pthread_sigmask(SIG_SETMASK, &old, nullptr); });
-    if (threadStartFails.exchange(false))
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    return std::thread(std::forward<F>(f));
-}
-
 // Frees a handle: end(status) closes, rolls back or frees it and releases it when that succeeds; when it
 // fails, only the handle is left to release. Whether it succeeded.
 template <class T, class End> bool endOrRelease(fb::CheckStatusWrapper& st, T* handle, End end) {
@@ -293,6 +279,8 @@ public:
         std::swap(FDetachHook, hook); // the one replaced goes with the argument, outside the lock
     }
 
+    void failNextThreadStart() { FThreadStartFails = true; }
+
 private:
     // The detaches run one after the other; the first in the list is the one running.
     struct Detach {
@@ -305,6 +293,18 @@ private:
 
     Watchdog() {
         FThread = quietThread([this] { run(); });
+    }
+
+    // Starts a thread of the layer that takes no signals: they are read where the program reads them. Raises
+    // std::system_error as std::thread does when the system has no thread to spare; the caller's mask stays.
+    template <class F> std::thread quietThread(F&& f) {
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &old);
+        const auto restore = qScopeGuard([&old] { pthread_sigmask(SIG_SETMASK, &old, nullptr); });
+        if (FThreadStartFails.exchange(false))
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::forward<F>(f));
     }
 
     void wakeIfIdle() {
@@ -424,6 +424,7 @@ private:
     bool FDetaching = false; // the detaching thread is in its loop
     bool FAwaitedAtExit = false;
     std::atomic<size_t> FFailedDetaches = 0;
+    std::atomic<bool> FThreadStartFails = false; // the tests' seam
     std::thread FThread;
     std::thread FDetacher;
 };
@@ -775,7 +776,7 @@ size_t fibtesting::failedDetaches() {
 }
 
 void fibtesting::failNextThreadStart() {
-    fibclient::threadStartFails = true;
+    fibclient::Watchdog::instance().failNextThreadStart();
 }
 
 void fibtesting::beforeNextDetachEnds(std::function<void()> hook) {

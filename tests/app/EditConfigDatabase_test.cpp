@@ -4,6 +4,7 @@
 #include "ModalScript.h"
 #include "PrintQString.h"
 #include "SettingsStoreTest.h"
+#include "SilentListener.h"
 #include "TestServer.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -73,25 +74,33 @@ TEST_F(EditConfigDatabaseTest, WithoutAServerTheDialogOffersTheHintAndOkStoresAn
     EXPECT_EQ(config(), host());
 }
 
-TEST_F(EditConfigDatabaseTest, AnEmptyHostIsRefusedAndBlanksAreStoredAsTyped) {
+// Text that names no host is refused as an empty field is: nothing is stored and nothing is tried, where the
+// client would take it for its own default server, or "/<port>" for this machine's on that port.
+TEST_F(EditConfigDatabaseTest, TextThatNamesNoHostIsRefusedAsAnEmptyFieldIs) {
+    SilentListener thisMachine;
+    const QStringList refused = {QString(),
+                                 QStringLiteral("   "),
+                                 QStringLiteral(":"),
+                                 QStringLiteral("  :  "),
+                                 QStringLiteral("/%1").arg(thisMachine.port()),
+                                 QStringLiteral("inet://")};
     script.thenDialog("TEditConfigDatabaseF", [&](QWidget* w) {
-        hostE(w)->clear();
-        press(w, "okBtn");
-        EXPECT_EQ(config(), QString()); // refused: nothing stored
-        hostE(w)->setText(QStringLiteral("   "));
-        press(w, "okBtn");
-        EXPECT_EQ(config(), QStringLiteral("   "));
-        EXPECT_TRUE(w->isVisible());
-        QTest::keyClick(hostE(w), Qt::Key_Escape);
+        for (const QString& text : refused) {
+            hostE(w)->setText(text);
+            press(w, "okBtn");
+            EXPECT_EQ(config(), QString()) << text.toStdString();
+            EXPECT_TRUE(w->isVisible()) << text.toStdString();
+        }
+        hostE(w)->setText(host());
+        QTest::keyClick(hostE(w), Qt::Key_Return);
     });
-    script.thenMessageBox().thenMessageBox();
-    EXPECT_FALSE(TEditConfigDatabaseF::execute());
-    ASSERT_EQ(script.messages.size(), 2);
-    EXPECT_EQ(script.messages[0], QStringLiteral("No host name entered!"));
-    EXPECT_EQ(script.messages[1], QStringLiteral("No configuration server is set.")); // the box adds the stop
-    EXPECT_EQ(config(), QStringLiteral("   "));
-    // The blank host fails its test without a connection: the client would take it for its default server.
+    for (qsizetype i = 0; i < refused.size(); ++i)
+        script.thenMessageBox();
+    EXPECT_TRUE(TEditConfigDatabaseF::execute());
+    EXPECT_EQ(script.messages, QStringList(refused.size(), QStringLiteral("No host name entered!")));
+    EXPECT_EQ(config(), host());
     EXPECT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
+    EXPECT_FALSE(thisMachine.reached());
 }
 
 TEST_F(EditConfigDatabaseTest, CancelledBeforeStartIsTheSilentAbortAndStoresNothing) {

@@ -1,11 +1,13 @@
 // labels: db
 #include "ConfigBuilder.h"
+#include "DefaultPort.h"
 #include "ErrorOf.h"
 #include "FIB.h"
 #include "Host.h"
 #include "ModalScript.h"
 #include "PrintQString.h"
 #include "SettingsStoreTest.h"
+#include "SilentListener.h"
 #include "TestServer.h"
 #include "cfgDM.h"
 #include "cfgSettings.h"
@@ -363,6 +365,38 @@ TEST_F(CfgRemoteTest, CheckConnectionRaisesTheClientsErrorAndTouchesNothingElse)
     EXPECT_THROW(TcfgDMF::checkConnection(QStringLiteral("localhost/1")), EFIBError);
     rows.global(QStringLiteral("late"), QStringLiteral("2"));
     EXPECT_EQ(TcfgDMF::getRemoteCfgValue(QStringLiteral("late")), QString()); // still the cached values
+}
+
+// A server that names no host fails at once, stored or tested: the client would take it for its own default
+// server, or "/<port>" for this machine's on that port, and send the configuration account there. Whatever
+// follows a protocol prefix, the client reads the ":config" added to it as a path on its own server.
+TEST_F(CfgRemoteTest, AServerThatNamesNoHostFailsAtOnceAndConnectsNowhere) {
+    SilentListener thisMachine;
+    const QString onPortOnly = QStringLiteral("/%1").arg(thisMachine.port());
+    const QString none = QStringLiteral("No configuration server is set");
+    for (const QString& server :
+         {QStringLiteral("   "), QStringLiteral(":"), QStringLiteral("  :  "), QStringLiteral(":x"),
+          QStringLiteral("::1"), QStringLiteral("/"), onPortOnly, onPortOnly + QStringLiteral(" "),
+          QStringLiteral("[]"), QStringLiteral("[::1"), QStringLiteral("inet://"), QStringLiteral("inet://:"),
+          QStringLiteral("inet4://"), QStringLiteral("inet://127.0.0.1")}) {
+        EXPECT_EQ(errorOf([&] { TcfgDMF::checkConnection(server); }), none) << server.toStdString();
+        TcfgDMF::setCfgValue(QStringLiteral("config"), server);
+        EXPECT_EQ(errorOf([] { TcfgDMF::invalidateRemote(); }), none) << server.toStdString();
+    }
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
+    EXPECT_FALSE(thisMachine.reached());
+
+    // A host name, an address with its port, an address in brackets: handed to the client as before.
+    rows.global(QStringLiteral("k"), QStringLiteral("1"));
+    for (const QString& server :
+         {TestServer::instance().host(), QStringLiteral("127.0.0.1/%1").arg(TestServer::instance().port())}) {
+        TcfgDMF::setCfgValue(QStringLiteral("config"), server);
+        EXPECT_NO_THROW(TcfgDMF::invalidateRemote()) << server.toStdString();
+        EXPECT_EQ(TcfgDMF::getRemoteCfgValue(QStringLiteral("k")), QStringLiteral("1"))
+            << server.toStdString();
+    }
+    const QString bracketed = errorOf([] { TcfgDMF::checkConnection(QStringLiteral("[::1]/1")); });
+    EXPECT_TRUE(bracketed.contains(QLatin1String("request to host \"::1\""))) << bracketed.toStdString();
 }
 
 TEST_F(CfgRemoteTest, TheConfigurationAccountOfTheFileIsUsed) {

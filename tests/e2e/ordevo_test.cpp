@@ -23,6 +23,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -447,6 +448,40 @@ TEST_F(OrdevoE2E, AConfigurationServerPausedWhileItsDialogIsConfirmedSendsNothin
         << qPrintable(ordevo->readLog());
     EXPECT_GE(secondsUntil([&] { return cards() == 1 && !errorBarShown(); }, kBoundS + 10), 0);
     EXPECT_TRUE(ordevo->running());
+}
+
+// A configuration server in the settings file that names no host fails its test at start with the very
+// message box a blank one gets, then the server dialog asks; nothing reaches the client's default server, nor
+// this machine's on the port given.
+TEST_F(OrdevoE2E, AConfigurationServerThatNamesNoHostAsksForTheServerAndConnectsNowhere) {
+    SilentListener thisMachine;
+    // The screen once the box on it has been drawn: two shots alike.
+    const auto boxShown = [&] {
+        EXPECT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "no message box";
+        QImage last;
+        return desktop->waitForScreenshot(
+            [&](const QImage& shot) { return std::exchange(last, shot) == shot; });
+    };
+    QImage blankBox;
+    for (const QString& server : {QStringLiteral("   "), QStringLiteral(":"), QStringLiteral("inet://"),
+                                  QStringLiteral("/%1").arg(thisMachine.port())}) {
+        SCOPED_TRACE(server.toStdString());
+        const QString text = QStringLiteral("config=%1\r\nalias=kitchen\r\n").arg(server);
+        ordevo->writeSettings(text);
+        ordevo->start();
+        const QImage box = boxShown();
+        if (blankBox.isNull())
+            blankBox = box;
+        else
+            EXPECT_TRUE(box == blankBox) << "another message than for a blank server";
+        desktop->key(QStringLiteral("Return"));
+        ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Config Database$")), 0u);
+        desktop->key(QStringLiteral("Escape")); // cancel the configuration server dialog
+        EXPECT_EQ(ordevo->waitForExit(), 1);
+        EXPECT_EQ(ordevo->readSettings(), text);
+    }
+    EXPECT_EQ(DefaultPort::instance().takeAttempts(), QList<DefaultPort::Attempt>());
+    EXPECT_FALSE(thisMachine.reached());
 }
 
 TEST_F(OrdevoE2E, SettingsChangedThroughTheMenuKeepTheFileWhole) {

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,4 +28,9 @@ SilentListener::~SilentListener() {
 
 QString SilentListener::host() const {
     return QStringLiteral("localhost/%1").arg(FPort);
+}
+
+bool SilentListener::reached() const {
+    pollfd p{FSocket, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }

@@ -12,6 +12,8 @@ public:
     SilentListener& operator=(const SilentListener&) = delete;
     int port() const { return FPort; }
     QString host() const; // "localhost/PORT"
+    // Whether a connection has come and waits to be taken.
+    bool reached() const;
 
 private:
     int FSocket = -1;
