@@ -328,7 +328,9 @@ void TTouchElement::scrollIntoView() {
         QCoreApplication::postEvent(board, new QEvent(WM_RENDER_REFRESH));
     }
     if (FPieces.back()->FColumn > board->FFirstVisibleColumn + visible - 1) {
-        board->FFirstVisibleColumn = FPieces.back()->FColumn - visible + 1;
+        // A card wider than the page shows its head: its number, time and waiter.
+        board->FFirstVisibleColumn =
+            std::min(FPieces.back()->FColumn - visible + 1, FPieces.front()->FColumn);
         QCoreApplication::postEvent(board, new QEvent(WM_RENDER_REFRESH));
     }
 }
@@ -697,8 +699,9 @@ void TrenderFr::refreshData(const IInterfaceList& touchElements) {
     if (hasFocused) {
         for (auto& card : FTouchElementPieces) {
             if (card->touchElement()->getId() == focusedId) {
-                // Kept in view when it moves, but a page the cook turned to stays.
-                card->setFocused(true, focusedInView);
+                // Followed only when the reload took it off the page it stood on; a page the cook turned
+                // to stays, also where it shows a later part of the card.
+                card->setFocused(true, focusedInView && !card->inView());
                 break;
             }
         }

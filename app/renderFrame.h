@@ -108,6 +108,7 @@ public:
     void click();
     // intoView: a card that gains the focus is scrolled into view.
     void setFocused(bool value, bool intoView = true);
+    // Brings the card onto the page; one wider than the page from its first column.
     void scrollIntoView();
     // Some piece of the card lies in a column in view.
     bool inView() const;

@@ -673,16 +673,39 @@ TEST_F(MainWindowTest, AReloadOfAKeyNestsNothingAndAKeyPressedMeanwhileIsReloade
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == std::vector<int>{ticket}; }, 10000));
 }
 
-// A kitchen screen full of tickets: the cook focuses a card, pages on, and the reloads leave the page.
-TEST_F(MainWindowTest, APageTurnedWithAFocusedCardStaysThroughTheReloads) {
+// A kitchen screen full of tickets: the cook focuses a card and pages on, or touches a card wider than the
+// page on its head; the reloads leave the page as it then stands.
+struct PageTurn {
+    const char* name;
+    int oldestLines;         // the lines of the oldest ticket
+    size_t oldestPieces;     // the columns its card fills
+    int tickets;             // newer tickets, of three lines each
+    const char* columnWidth; // the setting; null: unset
+    bool touchHead;          // a click on the oldest card's head; else Down, then Page Down
+    const char* counter;     // then, and after each reload
+};
+
+void PrintTo(const PageTurn& turn, std::ostream* out) {
+    *out << turn.name;
+}
+
+class PageTurnTest : public MainWindowTest, public ::testing::WithParamInterface<PageTurn> {};
+
+TEST_P(PageTurnTest, APageTurnedWithAFocusedCardStaysThroughTheReloads) {
+    const PageTurn& c = GetParam();
     PosBuilder pos(FPos);
     const int soup = pos.stock(QStringLiteral("Soup"));
-    for (int i = 0; i < 70; ++i) {
+    const int oldest = pos.ticket();
+    for (int line = 0; line < c.oldestLines; ++line)
+        pos.line(oldest, soup);
+    for (int i = 0; i < c.tickets; ++i) {
         const int ticket = pos.ticket();
         for (int line = 0; line < 3; ++line)
             pos.line(ticket, soup);
     }
     FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
+    if (c.columnWidth)
+        FSettings << QStringLiteral("column.width=") + QString::fromLatin1(c.columnWidth);
     TmainF* w = openWindow();
     w->refreshTimer->stop();
     w->renderFr->refreshTimer->stop();
@@ -691,30 +714,52 @@ TEST_F(MainWindowTest, APageTurnedWithAFocusedCardStaysThroughTheReloads) {
     ASSERT_EQ(w->size(), QSize(1280, 1024));
     TrenderFr* board = w->renderFr;
     ASSERT_GT(board->columnCount(), board->visibleColumnCount());
+    ASSERT_EQ(shown().front(), oldest);
+    ASSERT_EQ(board->cards().at(0)->pieces().size(), c.oldestPieces);
     const auto reload = [w] {
         QCoreApplication::postEvent(w, new QEvent(WM_RENDER_REFRESH));
         QCoreApplication::sendPostedEvents(w, WM_RENDER_REFRESH);
         QCoreApplication::sendPostedEvents(); // the board's own re-layout
     };
+    // The column of a card's head lies on the page.
+    const auto headInView = [board](size_t card) {
+        const int head = board->cards().at(card)->pieces().front()->column();
+        return head >= board->firstVisibleColumn() &&
+               head < board->firstVisibleColumn() + std::max(1, board->visibleColumnCount());
+    };
 
-    key(Qt::Key_Down); // the first card
-    key(Qt::Key_PageDown);
+    if (c.touchHead) {
+        ModalScript script;
+        script.thenDialog("TEditBonF", [](QWidget* editor) { ModalScript::closeModal(editor); });
+        const QRect first = board->cards().at(0)->pieces().front()->bounds();
+        mouse::click(board->contentP, QPoint(first.center().x(), first.top() + 10)); // the number band
+        EXPECT_EQ(script.seen, QStringList{QStringLiteral("TEditBonF")});
+    } else {
+        key(Qt::Key_Down); // the oldest card
+        key(Qt::Key_PageDown);
+    }
     QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(board->firstVisibleColumn(), 1);
-    const QString paged = board->colInfoL->text();
-    EXPECT_TRUE(paged.startsWith(QLatin1String("2 : "))) << paged.toStdString();
+    EXPECT_EQ(board->colInfoL->text(), QString::fromLatin1(c.counter));
+    EXPECT_EQ(headInView(0), c.touchHead);
     for (int i = 0; i < 2; ++i) {
         reload();
-        EXPECT_EQ(board->firstVisibleColumn(), 1) << "reload " << i;
-        EXPECT_EQ(board->colInfoL->text(), paged) << "reload " << i;
+        EXPECT_EQ(board->colInfoL->text(), QString::fromLatin1(c.counter)) << "reload " << i;
         EXPECT_TRUE(board->cards().at(0)->touchElement()->isFocused()) << "reload " << i;
     }
-    // An arrow key goes on from the focused card, into view.
+    // An arrow key goes on from the focused card and shows the head of the card it reaches.
     key(Qt::Key_Down);
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(board->firstVisibleColumn(), 0);
     EXPECT_TRUE(board->cards().at(1)->touchElement()->isFocused());
+    EXPECT_TRUE(headInView(1)) << board->colInfoL->text().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, PageTurnTest,
+    ::testing::Values(PageTurn{"SmallCardsPagedPast", 3, 1, 69, nullptr, false, "2 : 9 / 11"},
+                      PageTurn{"ATallCardPagedToItsSecondColumn", 90, 2, 50, nullptr, false, "2 : 9 / 10"},
+                      PageTurn{"ACardWiderThanThePageTouchedOnItsHead", 220, 4, 3, "2000", true,
+                               "1 : 1 / 5"}),
+    [](const ::testing::TestParamInfo<PageTurn>& param) { return std::string(param.param.name); });
 
 TEST_F(MainWindowTest, ColumnWidthFromTheSettings) {
     struct Case {

@@ -623,54 +623,199 @@ TEST_F(BoardTest, AReloadKeepsTheFocusById) {
         EXPECT_FALSE(c->focused);
 }
 
-// A reload scrolls the focused card into view only where it was in view: a page the cook turned to stays.
+// Cards that fill `columns` whole columns of a content area 300 high: three rows of 90 a column.
+using Spans = std::vector<std::pair<int, int>>; // id, columns
+
+std::vector<TestCardPtr> spanning(const Spans& spans) {
+    std::vector<TestCardPtr> cards;
+    for (const auto& [id, columns] : spans)
+        cards.push_back(makeCard(std::vector<int>(size_t(3 * columns), 90), id, id));
+    return cards;
+}
+
+// One column each.
+Spans singles(std::initializer_list<int> ids) {
+    Spans spans;
+    for (int id : ids)
+        spans.emplace_back(id, 1);
+    return spans;
+}
+
+// A reload follows the focused card only where it took the card off the page it stood on: a page the cook
+// turned to stays, also where it shows a later part of the card. A card wider than the page shows its head.
 TEST_F(BoardTest, AReloadScrollsTheFocusedCardIntoViewOnlyWhereItWasInView) {
+    enum class Focus { Set, Down, Click };
     const struct Case {
         const char* name;
-        int focusedId;
-        int pageDowns;
-        std::vector<int> reloaded; // the ids after the reload, one card a column
-        int firstVisible;          // after the reload
-        int focusedAfter;          // 0: none
+        int contentWidth = 468; // three columns in view; 156: one
+        int columnWidth = 150;
+        Spans before = singles({1, 2, 3, 4, 5, 6});
+        int pagedBefore = 0; // Page Down before the focus
+        Spans shrunk = {};   // a reload before the focus
+        int focusedId = 1;
+        Focus focus = Focus::Set;
+        size_t piece = 0;                             // the piece clicked
+        int focusedAt = 0;                            // the first visible column after the focus
+        int pagedTo = 0;                              // and after the pages turned then
+        Spans reloaded = singles({1, 2, 3, 4, 5, 6}); // at both reloads
+        const char* counter = "1 : 3 / 6";            // after each
+        int focusedAfter = 1;                         // 0: none
     } cases[] = {
-        {"in view", 2, 0, {1, 2, 3, 4, 5, 6}, 0, 2},
-        {"in view, moved by the reload", 2, 0, {10, 11, 12, 13, 14, 2}, 3, 2},
-        {"paged out of view", 1, 2, {1, 2, 3, 4, 5, 6}, 2, 1},
-        {"paged out of view, moved by the reload", 1, 2, {10, 11, 12, 13, 14, 1}, 2, 1},
-        {"gone", 1, 2, {10, 11, 12, 13, 14, 15}, 2, 0},
+        {.name = "in view", .focusedId = 2, .focusedAfter = 2},
+        {.name = "in view, moved by the reload",
+         .focusedId = 2,
+         .reloaded = singles({10, 11, 12, 13, 14, 2}),
+         .counter = "4 : 6 / 6",
+         .focusedAfter = 2},
+        {.name = "paged out of view", .pagedTo = 2, .counter = "3 : 5 / 6"},
+        {.name = "paged out of view, moved by the reload",
+         .pagedTo = 2,
+         .reloaded = singles({10, 11, 12, 13, 14, 1}),
+         .counter = "3 : 5 / 6"},
+        {.name = "gone",
+         .pagedTo = 2,
+         .reloaded = singles({10, 11, 12, 13, 14, 15}),
+         .counter = "3 : 5 / 6",
+         .focusedAfter = 0},
+        {.name = "in the first column in view, moved by the reload",
+         .focusedId = 2,
+         .pagedTo = 1,
+         .reloaded = singles({10, 11, 12, 13, 14, 2}),
+         .counter = "4 : 6 / 6",
+         .focusedAfter = 2},
+        {.name = "in the last column in view, moved by the reload",
+         .focusedId = 4,
+         .focusedAt = 1,
+         .pagedTo = 1,
+         .reloaded = singles({4, 10, 11, 12, 13, 14}),
+         .counter = "1 : 3 / 6",
+         .focusedAfter = 4},
+        {.name = "just before the first column in view, moved by the reload",
+         .pagedTo = 1,
+         .reloaded = singles({10, 11, 12, 13, 14, 1}),
+         .counter = "2 : 4 / 6"},
+        {.name = "just after the last column in view, moved by the reload",
+         .focusedId = 4,
+         .focusedAt = 1,
+         .pagedTo = 0,
+         .reloaded = singles({10, 11, 12, 13, 14, 4}),
+         .counter = "1 : 3 / 6",
+         .focusedAfter = 4},
+        {.name = "two pieces, paged to the second",
+         .before = {{1, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
+         .pagedTo = 1,
+         .reloaded = {{1, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
+         .counter = "2 : 4 / 6"},
+        {.name = "two pieces, paged to the second, moved by the reload",
+         .before = {{1, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
+         .pagedTo = 1,
+         .reloaded = {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {1, 2}},
+         .counter = "4 : 6 / 6"},
+        {.name = "one column a page, in view, moved by the reload",
+         .contentWidth = 156,
+         .before = singles({1, 2, 3, 4}),
+         .focusedId = 2,
+         .focusedAt = 1,
+         .pagedTo = 1,
+         .reloaded = singles({1, 3, 4, 2}),
+         .counter = "4 : 4 / 4",
+         .focusedAfter = 2},
+        {.name = "one column a page, just before it, moved by the reload",
+         .contentWidth = 156,
+         .before = singles({1, 2, 3, 4}),
+         .focusedId = 2,
+         .focusedAt = 1,
+         .pagedTo = 2,
+         .reloaded = singles({1, 3, 4, 2}),
+         .counter = "3 : 3 / 4",
+         .focusedAfter = 2},
+        {.name = "one column a page, just after it, moved by the reload",
+         .contentWidth = 156,
+         .before = singles({1, 2, 3, 4}),
+         .focusedId = 2,
+         .focusedAt = 1,
+         .pagedTo = 0,
+         .reloaded = singles({1, 3, 4, 2}),
+         .counter = "1 : 1 / 4",
+         .focusedAfter = 2},
+        {.name = "wider than the page, touched on its head",
+         .columnWidth = 2000,
+         .before = {{1, 4}, {2, 1}},
+         .focus = Focus::Click,
+         .reloaded = {{1, 4}, {2, 1}},
+         .counter = "1 : 1 / 5"},
+        {.name = "wider than the page, touched on a later piece",
+         .contentWidth = 156,
+         .before = {{1, 4}, {2, 1}},
+         .pagedBefore = 2,
+         .focus = Focus::Click,
+         .piece = 2,
+         .reloaded = {{1, 4}, {2, 1}},
+         .counter = "1 : 1 / 5"},
+        {.name = "wider than the page, focused from a partly empty last page",
+         .before = {{1, 4}, {2, 1}, {3, 1}},
+         .pagedBefore = 3,
+         .shrunk = {{1, 4}, {2, 1}},
+         .focus = Focus::Down,
+         .reloaded = {{1, 4}, {2, 1}},
+         .counter = "1 : 3 / 5"},
     };
-    setContent(468, 300);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         board->refreshData(newInterfaceList());
-        board->refreshData(listOf(columnCards(6)));
-        board->cards()[size_t(c.focusedId - 1)]->setFocused(true);
-        settle();
-        for (int i = 0; i < c.pageDowns; ++i)
+        board->setColumnWidth(c.columnWidth);
+        setContent(c.contentWidth, 300);
+        board->refreshData(listOf(spanning(c.before)));
+        for (int i = 0; i < c.pagedBefore; ++i)
             QTest::keyClick(&host, Qt::Key_PageDown);
-        ASSERT_EQ(board->firstVisibleColumn(), c.pageDowns);
-
-        std::vector<TestCardPtr> reloaded;
-        for (int id : c.reloaded)
-            reloaded.push_back(makeCard({280}, id, id));
-        board->refreshData(listOf(reloaded));
+        ASSERT_EQ(board->firstVisibleColumn(), c.pagedBefore);
+        if (!c.shrunk.empty()) {
+            board->refreshData(listOf(spanning(c.shrunk)));
+            ASSERT_EQ(board->firstVisibleColumn(), c.pagedBefore);
+        }
+        const size_t focused = size_t(c.focusedId - 1);
+        switch (c.focus) {
+        case Focus::Set:
+            board->cards()[focused]->setFocused(true);
+            break;
+        case Focus::Down:
+            QTest::keyClick(&host, Qt::Key_Down);
+            break;
+        case Focus::Click:
+            mouse::click(board->contentP, piece(focused, c.piece).bounds().center());
+            break;
+        }
         settle();
-        EXPECT_EQ(board->firstVisibleColumn(), c.firstVisible);
-        EXPECT_EQ(board->colInfoL->text(),
-                  QStringLiteral("%1 : %2 / 6").arg(c.firstVisible + 1).arg(c.firstVisible + 3));
-        for (size_t i = 0; i < reloaded.size(); ++i)
-            EXPECT_EQ(reloaded[i]->focused, reloaded[i]->getId() == c.focusedAfter) << i;
+        ASSERT_TRUE(board->cards()[focused]->touchElement()->isFocused());
+        ASSERT_EQ(board->firstVisibleColumn(), c.focusedAt);
+        for (int i = 0; i < 5 && board->firstVisibleColumn() < c.pagedTo; ++i)
+            QTest::keyClick(&host, Qt::Key_PageDown);
+        for (int i = 0; i < 5 && board->firstVisibleColumn() > c.pagedTo; ++i)
+            QTest::keyClick(&host, Qt::Key_PageUp);
+        ASSERT_EQ(board->firstVisibleColumn(), c.pagedTo);
+
+        for (int reload = 0; reload < 2; ++reload) {
+            SCOPED_TRACE(reload);
+            const std::vector<TestCardPtr> reloaded = spanning(c.reloaded);
+            board->refreshData(listOf(reloaded));
+            settle();
+            EXPECT_EQ(board->colInfoL->text(), QString::fromLatin1(c.counter));
+            for (const TestCardPtr& r : reloaded)
+                EXPECT_EQ(r->focused, r->getId() == c.focusedAfter) << r->getId();
+        }
         if (c.focusedAfter == 0)
             continue;
-        // An arrow key moves the focus on from the card and shows where it went.
+        // An arrow key moves the focus on from the card and shows the head of the card it went to.
         QTest::keyClick(&host, Qt::Key_Up);
         settle();
-        const auto focused =
-            std::find_if(reloaded.begin(), reloaded.end(), [](const TestCardPtr& r) { return r->focused; });
-        ASSERT_NE(focused, reloaded.end());
-        const int column = int(focused - reloaded.begin());
-        EXPECT_GE(column, board->firstVisibleColumn());
-        EXPECT_LE(column, board->firstVisibleColumn() + 2);
+        const auto& cards = board->cards();
+        const auto next = std::find_if(cards.begin(), cards.end(), [](const TTouchElementPtr& card) {
+            return card->touchElement()->isFocused();
+        });
+        ASSERT_NE(next, cards.end());
+        const int head = (*next)->pieces().front()->column();
+        EXPECT_GE(head, board->firstVisibleColumn());
+        EXPECT_LT(head, board->firstVisibleColumn() + std::max(1, board->visibleColumnCount()));
     }
 }
 

@@ -156,6 +156,12 @@ void Desktop::type(const QString& text) {
     pause(150);
 }
 
+void Desktop::click(const QPoint& at) {
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    pause(150);
+}
+
 void Desktop::doubleClick(const QPoint& at) {
     run(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),

@@ -38,6 +38,8 @@ public:
     // xdotool key names ("1", "F2", "Escape", "Return").
     void key(const QString& name);
     void type(const QString& text);
+    // A click of the left button at a point of the screen.
+    void click(const QPoint& at);
     // Two clicks of the left button at a point of the screen, as quick as a double tap.
     void doubleClick(const QPoint& at);
     QImage screenshot();

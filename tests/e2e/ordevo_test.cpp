@@ -31,6 +31,7 @@ const QRgb kNewTicket = qRgb(255, 213, 213);
 const QRgb kFocused = qRgb(0, 255, 0);
 const QRgb kDialogFrame = qRgb(95, 88, 73);
 const QRgb kOpenQuantity = qRgb(0, 0, 255);
+const QRgb kBand = qRgb(128, 128, 128); // a card's sequence-number band
 
 // Seconds until done() holds, polled; -1 when it does not within timeoutS.
 double secondsUntil(const std::function<bool()>& done, double timeoutS) {
@@ -606,6 +607,57 @@ TEST_F(OrdevoE2E, TheWindowKeepsTheScreensWidthThroughEveryView) {
             EXPECT_EQ(desktop->windowSize(window).width(), screen.width()) << (history ? "F3" : "F2");
         }
     }
+}
+
+// At 1280 by 1024, eight columns a page: a focused card that fills two, paged to its second, stays so through
+// two reloads (F4 reloads at once). With one column a page (column.width=2000) the same card is wider than
+// the page, and a touch on its head opens it and leaves the head in view.
+TEST_F(OrdevoE2E, AFocusedTallCardKeepsThePageTurnedAndATouchOnItsHeadKeepsItInView) {
+    ticket(40, 90);
+    for (int i = 0; i < 50; ++i)
+        ticket(20, 3);
+    ordevo.reset();
+    desktop = std::make_unique<Desktop>(QSize(1280, 1024));
+    ordevo = std::make_unique<OrdevoProcess>(*desktop);
+    const int column = 1280 / 8;
+    const auto focusedWidth = [](const QImage& s) { return colourBounds(s, kFocused).width(); };
+    const auto secondColumnLeads = [&](const QImage& s) {
+        return focusedWidth(s) > 0 && focusedWidth(s) < column;
+    };
+
+    startAndWaitForMainWindow();
+    desktop->key(QStringLiteral("Down"));
+    QImage shot = desktop->waitForScreenshot([&](const QImage& s) { return focusedWidth(s) > column; });
+    ASSERT_GT(focusedWidth(shot), column) << "the oldest card does not fill two columns";
+    desktop->key(QStringLiteral("Next")); // Page Down: the card's second column leads the page
+    ASSERT_TRUE(secondColumnLeads(desktop->waitForScreenshot(secondColumnLeads)));
+    desktop->key(QStringLiteral("F4"));
+    desktop->key(QStringLiteral("F4"));
+    // Were the page back at the card's first column, this would show its second column again.
+    desktop->key(QStringLiteral("Next"));
+    shot = desktop->waitForScreenshot([](const QImage& s) { return countColour(s, kFocused) == 0; });
+    EXPECT_EQ(countColour(shot, kFocused), 0) << "the reloads turned the page back";
+    desktop->key(QStringLiteral("Prior")); // Page Up: the card, still focused, leads again
+    EXPECT_TRUE(secondColumnLeads(desktop->waitForScreenshot(secondColumnLeads))) << "the focus is lost";
+
+    ordevo.reset();
+    ordevo = std::make_unique<OrdevoProcess>(*desktop);
+    ordevo->writeSettings(settings() + QStringLiteral("column.width=2000\r\n"));
+    ordevo->start();
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "no main window";
+    ASSERT_EQ(cardsWhen(1), 1);
+    const QRect band = colourBounds(desktop->screenshot(), kBand);
+    desktop->click(band.center());
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Edit Bon$")), 0u) << "no editor";
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "the keyboard is not back";
+    // The focused card shows its number band.
+    const auto headFocused = [](const QImage& s) {
+        const QRect focused = colourBounds(s, kFocused);
+        return !focused.isEmpty() && countColour(s.copy(focused), kBand, 0) > 0;
+    };
+    EXPECT_TRUE(headFocused(desktop->waitForScreenshot(headFocused))) << "the card's head is off the page";
+    EXPECT_TRUE(ordevo->readLog().isEmpty()) << qPrintable(ordevo->readLog());
 }
 
 } // namespace
