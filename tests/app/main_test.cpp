@@ -282,6 +282,11 @@ protected:
         return FWin.get();
     }
 
+    // Pauses the test server until the guard returned goes.
+    [[nodiscard]] static auto pauseServer() {
+        TestServer::instance().pause();
+        return qScopeGuard([] { TestServer::instance().resume(); });
+    }
     // A started ticket source and the window showing one open ticket, its timers stopped.
     int openWithOneTicket(PosBuilder& pos) {
         const int ticket = pos.ticket();
@@ -568,8 +573,7 @@ TEST_F(MainWindowTest, AReloadAskedForWhileAReloadReportsAnErrorDoesNotRunInside
     TmainF* w = openWindow();
     w->refreshTimer->stop();
     TestServer& server = TestServer::instance();
-    const auto resume = qScopeGuard([&server] { server.resume(); });
-    server.pause();
+    const auto resume = pauseServer();
     TcfgDMF::invalidate();
     TmonitorDMF::invalidate();
 
@@ -606,8 +610,7 @@ TEST_F(MainWindowTest, ADialogOpenedWhileAnErrorIsReportedReloadsFromItsLoopAndT
     pos.line(later, pos.stock(QStringLiteral("Tea")));
     const std::vector<int> both{ticket, later};
     TestServer& server = TestServer::instance();
-    const auto resume = qScopeGuard([&server] { server.resume(); });
-    server.pause();
+    const auto resume = pauseServer();
     w->renderFr->refreshTimer->start(1000);
     TcfgDMF::invalidate();
     TmonitorDMF::invalidate();
@@ -646,8 +649,7 @@ TEST_F(MainWindowTest, AReloadOfAKeyNestsNothingAndAKeyPressedMeanwhileIsReloade
     const int ticket = openWithOneTicket(pos);
     TmainF* w = FWin.get();
     TestServer& server = TestServer::instance();
-    const auto resume = qScopeGuard([&server] { server.resume(); });
-    server.pause();
+    const auto resume = pauseServer();
     TcfgDMF::invalidate();
     TmonitorDMF::invalidate();
 
@@ -1130,8 +1132,7 @@ TEST_F(MainWindowTest, LeavingTheSettingsMenuWhileTheServerIsSilentHoldsTheWindo
     TmainF* w = FWin.get();
 
     TestServer& server = TestServer::instance();
-    const auto resume = qScopeGuard([&server] { server.resume(); });
-    server.pause();
+    const auto resume = pauseServer();
     QElapsedTimer held;
     ModalScript script;
     script.thenDialog("TSettingsF", [&held](QWidget* d) {
