@@ -431,10 +431,9 @@ void TmainF::reloadBons(bool fromTick) {
     });
     try {
         loadBons();
-    } catch (const EAbort&) {
-        throw;
     } catch (...) {
-        // Told while the guard holds; the caller then stops as it would have on the error.
+        // Told while the guard holds (the silent abort tells nothing); the caller then stops as it would
+        // have on the error.
         TApplication::handleCurrentException();
         throw EAbort();
     }

@@ -287,7 +287,7 @@ protected:
         TestServer::instance().pause();
         return qScopeGuard([] { TestServer::instance().resume(); });
     }
-    // A started ticket source and the window showing one open ticket, its timers stopped.
+    // A started ticket source and the window made to show one open ticket, its timers stopped.
     int openWithOneTicket(PosBuilder& pos) {
         const int ticket = pos.ticket();
         pos.line(ticket, pos.stock(QStringLiteral("Soup")));
@@ -295,7 +295,6 @@ protected:
         startStores();
         TmonitorDMF::start();
         TmainF* w = openWindow();
-        EXPECT_EQ(shown(), (std::vector<int>{ticket}));
         w->refreshTimer->stop();
         w->renderFr->refreshTimer->stop();
         return ticket;
@@ -603,6 +602,7 @@ TEST_F(MainWindowTest, AReloadAskedForWhileAReloadReportsAnErrorDoesNotRunInside
 TEST_F(MainWindowTest, ADialogOpenedWhileAnErrorIsReportedReloadsFromItsLoopAndTheBarStillTimesOut) {
     PosBuilder pos(FPos);
     const int ticket = openWithOneTicket(pos);
+    ASSERT_EQ(shown(), (std::vector<int>{ticket}));
     TmainF* w = FWin.get();
     w->msgTimer->setInterval(3000);
     // Only a reload that reads the server shows it.
@@ -647,6 +647,7 @@ TEST_F(MainWindowTest, ADialogOpenedWhileAnErrorIsReportedReloadsFromItsLoopAndT
 TEST_F(MainWindowTest, AReloadOfAKeyNestsNothingAndAKeyPressedMeanwhileIsReloadedAfter) {
     PosBuilder pos(FPos);
     const int ticket = openWithOneTicket(pos);
+    ASSERT_EQ(shown(), (std::vector<int>{ticket}));
     TmainF* w = FWin.get();
     TestServer& server = TestServer::instance();
     const auto resume = pauseServer();
@@ -1129,6 +1130,7 @@ TEST_F(MainWindowTest, SettingsMenuReloadsEverythingOrClosesTheWindow) {
 TEST_F(MainWindowTest, LeavingTheSettingsMenuWhileTheServerIsSilentHoldsTheWindowNoLongerThanOneBound) {
     PosBuilder pos(FPos);
     const int ticket = openWithOneTicket(pos);
+    ASSERT_EQ(shown(), (std::vector<int>{ticket}));
     TmainF* w = FWin.get();
 
     TestServer& server = TestServer::instance();
