@@ -502,6 +502,8 @@ void TmainF::handleException(QObject* /*sender*/, const Exception& e) {
     msgP->show();
     if (layout())
         layout()->activate();
+    // On the screen before the file work, without letting waiting events run yet.
+    repaint();
     try {
         writeLog(e.message());
     } catch (const Exception& logError) {
