@@ -83,7 +83,10 @@ TEST_F(EditConfigDatabaseTest, TextThatNamesNoHostIsRefusedAsAnEmptyFieldIs) {
                                  QStringLiteral(":"),
                                  QStringLiteral("  :  "),
                                  QStringLiteral("/%1").arg(thisMachine.port()),
-                                 QStringLiteral("inet://")};
+                                 QStringLiteral("inet://"),
+                                 QStringLiteral("inet6://"),
+                                 QStringLiteral("xnet://"),
+                                 QStringLiteral("INET://127.0.0.1")};
     script.thenDialog("TEditConfigDatabaseF", [&](QWidget* w) {
         for (const QString& text : refused) {
             hostE(w)->setText(text);

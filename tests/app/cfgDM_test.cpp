@@ -378,7 +378,8 @@ TEST_F(CfgRemoteTest, AServerThatNamesNoHostFailsAtOnceAndConnectsNowhere) {
          {QStringLiteral("   "), QStringLiteral(":"), QStringLiteral("  :  "), QStringLiteral(":x"),
           QStringLiteral("::1"), QStringLiteral("/"), onPortOnly, onPortOnly + QStringLiteral(" "),
           QStringLiteral("[]"), QStringLiteral("[::1"), QStringLiteral("inet://"), QStringLiteral("inet://:"),
-          QStringLiteral("inet4://"), QStringLiteral("inet://127.0.0.1")}) {
+          QStringLiteral("inet4://"), QStringLiteral("inet://127.0.0.1"), QStringLiteral("inet6://"),
+          QStringLiteral("inet6://[::1]"), QStringLiteral("xnet://"), QStringLiteral("INET://127.0.0.1")}) {
         EXPECT_EQ(errorOf([&] { TcfgDMF::checkConnection(server); }), none) << server.toStdString();
         TcfgDMF::setCfgValue(QStringLiteral("config"), server);
         EXPECT_EQ(errorOf([] { TcfgDMF::invalidateRemote(); }), none) << server.toStdString();

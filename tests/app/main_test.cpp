@@ -563,7 +563,12 @@ TEST_F(MainWindowTest, ADoubleTapOnANewTicketAcknowledgesItWithoutOpeningIt) {
 
 // The error of a configuration server's test is handled inside the reload and lets waiting events run: a
 // reload asked for meanwhile must not run inside it, or each tick of an outage would nest one level deeper.
-TEST_F(MainWindowTest, AReloadAskedForWhileAReloadReportsAnErrorDoesNotRunInsideIt) {
+// The reloads run from the board's loop, or from the settings menu's while it is open; either way, in an
+// outage each tick's reload would otherwise start inside the last one's report, one level deeper a tick.
+class ReloadGuardTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReloadGuardTest, AReloadAskedForWhileAReloadReportsAnErrorDoesNotRunInsideIt) {
+    const bool inMenu = GetParam();
     PosBuilder pos(FPos);
     pos.line(pos.ticket(), pos.stock(QStringLiteral("Soup")));
     FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
@@ -571,23 +576,38 @@ TEST_F(MainWindowTest, AReloadAskedForWhileAReloadReportsAnErrorDoesNotRunInside
     TmonitorDMF::start();
     TmainF* w = openWindow();
     w->refreshTimer->stop();
+    w->renderFr->refreshTimer->stop();
     TestServer& server = TestServer::instance();
-    const auto resume = pauseServer();
-    TcfgDMF::invalidate();
-    TmonitorDMF::invalidate();
 
     // The board asks for a reload at its first tick, and again at the second, which falls due while the first
     // reload waits on the server; then it stops asking.
-    QTimer* ticks = w->renderFr->refreshTimer;
     int count = 0;
-    QObject::connect(ticks, &QTimer::timeout, [&] {
-        if (++count == 2)
-            ticks->stop();
-    });
-    ticks->start(1000);
-    QTest::qWait(1500);
+    const auto twoTicksInAnOutage = [&] {
+        const auto resume = pauseServer();
+        TcfgDMF::invalidate();
+        TmonitorDMF::invalidate();
+        QTimer* ticks = w->renderFr->refreshTimer;
+        QObject::connect(ticks, &QTimer::timeout, [&count, ticks] {
+            if (++count == 2)
+                ticks->stop();
+        });
+        ticks->start(1000);
+        QTest::qWait(1500);
+        server.resume();
+    };
+    ModalScript script;
+    if (inMenu) {
+        script.thenDialog("TSettingsF", [&](QWidget* menu) {
+            twoTicksInAnOutage();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        key(Qt::Key_F8);
+        EXPECT_EQ(script.stepsLeft(), 0);
+    } else {
+        twoTicksInAnOutage();
+    }
     EXPECT_EQ(count, 2);
-    server.resume();
+    EXPECT_EQ(script.unexpected, 0);
     QStringList entries = readLog(FLog).split(QStringLiteral("[error]: "));
     entries.removeFirst();
     // One reload, which tells the server test's error, then its own; the second request fell inside it.
@@ -596,6 +616,12 @@ TEST_F(MainWindowTest, AReloadAskedForWhileAReloadReportsAnErrorDoesNotRunInside
     EXPECT_TRUE(entries[1].startsWith(QLatin1String("No configuration server is set")))
         << entries[1].toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, ReloadGuardTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& loop) {
+                             return loop.param ? std::string("FromTheMenusLoop")
+                                               : std::string("FromTheBoardsLoop");
+                         });
 
 // A dialog opened while a reload's error is reported runs a loop of its own: the board's reloads run there,
 // and the bar and the log go on as anywhere else.
