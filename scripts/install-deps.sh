@@ -7,7 +7,7 @@ PACKAGES=(
     qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev
     firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
     fonts-wine
-    xvfb xdotool imagemagick netcat-openbsd
+    xvfb xdotool imagemagick netcat-openbsd openbox x11-utils
     clang-format jq
 )
 missing=()

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStyleFactory>
+#include <QWindow>
 
 #include <csignal>
 #include <pthread.h>
@@ -81,13 +82,24 @@ TApplication::~TApplication() {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
-    // Without a window manager nobody gives the keyboard to a new window, nor back when a modal one closes.
+    // Without a window manager nobody gives the keyboard to a new window, nor back when a modal one closes;
+    // with one, a dialog must belong to its opener for the keyboard to go back there.
+    QPointer<QWidget> closedModal;
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && receiver->isWidgetType()) {
-        const auto* w = static_cast<QWidget*>(receiver);
+        auto* w = static_cast<QWidget*>(receiver);
         const bool topLevel = w->windowType() == Qt::Window || w->windowType() == Qt::Dialog;
         if (w->isWindow() && topLevel && (event->type() == QEvent::Show || w->isModal()))
             QMetaObject::invokeMethod(this, &TApplication::giveKeyboardToTopWindow, Qt::QueuedConnection);
+        if (w->isWindow() && w->windowType() == Qt::Dialog && event->type() == QEvent::Show)
+            belongToOpener(w);
+        else if (w->isWindow() && topLevel && w->isModal() && event->type() == QEvent::Hide)
+            closedModal = w;
     }
+    // After the window's own handlers, before the code after its modal run goes on.
+    const auto giveBack = qScopeGuard([&closedModal] {
+        if (closedModal)
+            giveKeyboardBack(closedModal);
+    });
     // Recorded once the window's own handlers have seen its activation, so that they see the state before.
     // Qt activates the new window before it deactivates the old one: a deactivation that leaves no active
     // window is the program losing the keyboard (to another program, or with its active window closed).
@@ -117,15 +129,53 @@ void TApplication::giveKeyboardToTopWindow() {
     if (activeWindow())
         return;
     QWidget* next = activeModalWidget();
-    if (!next) {
-        for (QWidget* w : topLevelWidgets())
-            if (w->isVisible() && w->windowType() == Qt::Window) {
-                next = w;
-                break;
-            }
-    }
+    if (!next)
+        next = mainWindow();
     if (next)
         next->activateWindow();
+}
+
+QWidget* TApplication::mainWindow() {
+    for (QWidget* w : topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Window)
+            return w;
+    return nullptr;
+}
+
+void TApplication::belongToOpener(QWidget* dialog) {
+    // Without one, the window manager takes the dialog for the whole program's, and may give the keyboard to
+    // another program when it closes.
+    QWindow* handle = dialog->windowHandle();
+    if (!handle || handle->transientParent())
+        return;
+    QWidget* opener = activeWindow();
+    if (!opener || opener == dialog)
+        opener = activeModalWidget();
+    if (!opener || opener == dialog)
+        opener = mainWindow();
+    if (opener && opener != dialog && opener->windowHandle())
+        handle->setTransientParent(opener->windowHandle());
+}
+
+void TApplication::giveKeyboardBack(QWidget* closed) {
+    if (activeWindow() && activeWindow() != closed)
+        return;
+    QWidget* next = activeModalWidget();
+    if (!next || next == closed) {
+        next = nullptr;
+        if (const QWindow* opener =
+                closed->windowHandle() ? closed->windowHandle()->transientParent() : nullptr)
+            for (QWidget* w : topLevelWidgets())
+                if (w->windowHandle() == opener && w->isVisible())
+                    next = w;
+    }
+    if (!next)
+        next = mainWindow();
+    if (!next || next == closed)
+        return;
+    // Ours at once, so that a key that waits meanwhile reaches it; the system's as soon as it follows.
+    setActiveWindow(next);
+    next->activateWindow();
 }
 
 bool TApplication::comesBackTo(const QWidget* window) {

@@ -64,6 +64,13 @@ private:
     // When no window of the program has the keyboard: gives it to the modal window on top, else to the
     // main window.
     void giveKeyboardToTopWindow();
+    // A new dialog belongs to the window it is opened from: the active one, else the modal window on top,
+    // else the main window.
+    static void belongToOpener(QWidget* dialog);
+    // A modal window closed while it had the keyboard (or none had it): the modal window now on top, else the
+    // window it was opened from, else the main window takes the keyboard, at once.
+    static void giveKeyboardBack(QWidget* closed);
+    static QWidget* mainWindow();
 };
 
 template <class F> auto TApplication::guardedSlot(F work) {

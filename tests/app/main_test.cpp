@@ -38,7 +38,10 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -92,6 +95,28 @@ void fire(QTimer* timer) {
 }
 
 // Fixed regional settings and clock for the texts of the bar and the log.
+// A key as the display delivers it, delayMs from now: to the window that then has the keyboard, once the
+// event loop runs, however long the window's thread is busy meanwhile.
+class LateKey {
+public:
+    LateKey(Qt::Key key, int delayMs)
+        : FThread([this, key, delayMs] {
+              QThread::msleep(static_cast<unsigned long>(delayMs));
+              for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                  qt_handleKeyEvent(nullptr, type, key, Qt::NoModifier); // returns once delivered
+              FDelivered = true;
+          }) {}
+    ~LateKey() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return FDelivered.load(); }, 20000))
+            << "a key never reached the program";
+        FThread.join();
+    }
+
+private:
+    std::atomic<bool> FDelivered = false;
+    std::thread FThread;
+};
+
 class FixedFormats {
 public:
     FixedFormats() {
@@ -1184,6 +1209,42 @@ TEST_F(MainWindowTest, LeavingTheSettingsMenuWhileTheServerIsSilentHoldsTheWindo
     script.thenDialog("TSettingsF", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
     key(Qt::Key_F8);
     EXPECT_EQ(shown(), (std::vector<int>{ticket}));
+    EXPECT_EQ(script.unexpected, 0);
+}
+
+// The settings menu closed in an outage: a key pressed while the reload that follows waits on the server is
+// taken by the main window once the wait ends, as it would be without the wait.
+TEST_F(MainWindowTest, AKeyPressedWhileTheReloadAfterTheMenuWaitsIsTakenAfter) {
+    PosBuilder pos(FPos);
+    const int ticket = openWithOneTicket(pos);
+    TmainF* w = FWin.get();
+    TestServer& server = TestServer::instance();
+    std::optional<LateKey> typist;
+    ModalScript script;
+    const auto escapeInAnOutage = [&](Qt::Key then) {
+        return [&, then](QWidget* menu) {
+            server.pause();
+            typist.emplace(then, 2000);
+            QTest::keyClick(menu, Qt::Key_Escape);
+        };
+    };
+    script.thenDialog("TSettingsF", escapeInAnOutage(Qt::Key_F3));
+    key(Qt::Key_F8);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->ActionHistory->isChecked(); }, 3000)) << "F3 was lost";
+    server.resume();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == std::vector<int>{ticket}; }, 10000));
+
+    bool menuAgain = false;
+    script.thenDialog("TSettingsF", escapeInAnOutage(Qt::Key_F8))
+        .thenDialog("TSettingsF", [&](QWidget* menu) {
+            menuAgain = true;
+            server.resume();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+    key(Qt::Key_F8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menuAgain; }, 3000)) << "F8 opened no menu";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == std::vector<int>{ticket}; }, 10000));
+    EXPECT_EQ(QApplication::activeWindow(), w);
     EXPECT_EQ(script.unexpected, 0);
 }
 

@@ -31,7 +31,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     }
 }
 
-Desktop::Desktop(QSize screen) {
+Desktop::Desktop(QSize screen, bool windowManager) {
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int n = 300 + int(QRandomGenerator::global()->bounded(600));
         if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
@@ -55,15 +55,46 @@ Desktop::Desktop(QSize screen) {
                         !run(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}).isEmpty());
             },
             60000);
-        if (ready && FXvfb->state() == QProcess::Running)
-            return;
+        if (ready && FXvfb->state() == QProcess::Running) {
+            if (!windowManager || startWindowManager())
+                return;
+            FXvfb->kill();
+            FXvfb->waitForFinished(5000);
+            throw Exception(QStringLiteral("the window manager does not start"));
+        }
         FXvfb->kill();
         FXvfb->waitForFinished(5000);
     }
     throw Exception(QStringLiteral("no free X display for Xvfb"));
 }
 
+bool Desktop::startWindowManager() {
+    FWindowManager = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), FDisplay);
+    FWindowManager->setProcessEnvironment(env);
+    FWindowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    // Ready once it has announced itself on the root window.
+    const bool ready = FWindowManager->waitForStarted(5000) && waitUntil([&] {
+                           return FWindowManager->state() != QProcess::Running ||
+                                  run(QStringLiteral("xprop"),
+                                      {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                      .contains(QStringLiteral("window id"));
+                       }) &&
+                       FWindowManager->state() == QProcess::Running;
+    if (!ready) {
+        FWindowManager->kill();
+        FWindowManager->waitForFinished(5000);
+        FWindowManager.reset();
+    }
+    return ready;
+}
+
 Desktop::~Desktop() {
+    if (FWindowManager) {
+        FWindowManager->terminate();
+        FWindowManager->waitForFinished(5000);
+    }
     if (FXvfb) {
         FXvfb->terminate();
         FXvfb->waitForFinished(5000);
@@ -128,6 +159,19 @@ qulonglong Desktop::focusedWindow() {
     return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
 }
 
+qulonglong Desktop::transientFor(qulonglong window) {
+    // "WM_TRANSIENT_FOR(WINDOW): window id # 0x200005"
+    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
+                                                      QStringLiteral("WM_TRANSIENT_FOR")});
+    const qsizetype hash = out.indexOf(QStringLiteral("# 0x"));
+    return hash < 0 ? 0 : out.mid(hash + 4).trimmed().toULongLong(nullptr, 16);
+}
+
+void Desktop::activate(qulonglong window) {
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
+    pause(150);
+}
+
 qulonglong Desktop::waitForFocus(const QString& titlePattern, int timeoutMs) {
     qulonglong id = 0;
     waitUntil(
@@ -168,6 +212,19 @@ void Desktop::doubleClick(const QPoint& at) {
          QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
          QStringLiteral("80"), QStringLiteral("1")});
     pause(150);
+}
+
+std::unique_ptr<QProcess> Desktop::startOtherProgram(const QString& title) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), FDisplay);
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral("xmessage"),
+             {QStringLiteral("-title"), title, QStringLiteral("-geometry"), QStringLiteral("300x120+20+20"),
+              QStringLiteral("Another program")});
+    if (!p->waitForStarted(5000) || waitForWindow(QStringLiteral("^%1$").arg(title)) == 0)
+        throw Exception(QStringLiteral("the other program does not start"));
+    return p;
 }
 
 QImage Desktop::screenshot() {

@@ -14,10 +14,12 @@
 // between; false when the time ran out first. Waits on the program take this in place of fixed pauses.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 
-// A virtual X display of the test's own (Xvfb), with key presses (xdotool) and screenshots (ImageMagick).
+// A virtual X display of the test's own (Xvfb), with key presses (xdotool) and screenshots (ImageMagick);
+// with a window manager (openbox) where asked, else without one, as a kitchen screen that runs the program
+// alone.
 class Desktop {
 public:
-    explicit Desktop(QSize screen = QSize(1920, 1080));
+    explicit Desktop(QSize screen = QSize(1920, 1080), bool windowManager = false);
     ~Desktop();
     QString display() const { return FDisplay; }
     // The size of a window as the X server has it; empty when the window is unknown.
@@ -33,6 +35,10 @@ public:
     qulonglong waitForFocus(const QString& titlePattern, int timeoutMs = 20000);
     // Waits until no visible window's title matches.
     bool waitForNoWindow(const QString& titlePattern, int timeoutMs = 20000);
+    // The window the given one is a transient of (WM_TRANSIENT_FOR), or 0.
+    qulonglong transientFor(qulonglong window);
+    // Asks the window manager to raise the window and give it the keyboard, as a click on it in a task bar.
+    void activate(qulonglong window);
     // The window that has the keyboard focus, or 0.
     qulonglong focusedWindow();
     // xdotool key names ("1", "F2", "Escape", "Return").
@@ -42,14 +48,18 @@ public:
     void click(const QPoint& at);
     // Two clicks of the left button at a point of the screen, as quick as a double tap.
     void doubleClick(const QPoint& at);
+    // Another program's window at the top left, titled as given, while the process returned runs.
+    std::unique_ptr<QProcess> startOtherProgram(const QString& title);
     QImage screenshot();
     // Takes screenshots until one satisfies the condition or the time runs out; the last one taken.
     QImage waitForScreenshot(const std::function<bool(const QImage&)>& condition, int timeoutMs = 20000);
 
 private:
     QString run(const QString& program, const QStringList& args, int timeoutMs = 15000);
+    bool startWindowManager();
     QString FDisplay;
     std::unique_ptr<QProcess> FXvfb;
+    std::unique_ptr<QProcess> FWindowManager;
 };
 
 // The built program, copied into a folder of its own so that its settings file and log are the test's.

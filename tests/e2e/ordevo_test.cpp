@@ -660,4 +660,116 @@ TEST_F(OrdevoE2E, AFocusedTallCardKeepsThePageTurnedAndATouchOnItsHeadKeepsItInV
     EXPECT_TRUE(ordevo->readLog().isEmpty()) << qPrintable(ordevo->readLog());
 }
 
+// Without a window manager, at 1280 by 1024: the settings menu closed in an outage, by its own Esc or a
+// setting dialog's, a key pressed while the reload that follows waits on the server is taken once the wait
+// ends.
+TEST_F(OrdevoE2E, AKeyPressedWhileTheReloadAfterTheMenuWaitsIsTaken) {
+    ticket(10, 1);
+    const auto [done, lines] = ticket(20, 1);
+    db->complete(lines.first()); // only the history view shows it
+    ordevo.reset();
+    desktop = std::make_unique<Desktop>(QSize(1280, 1024));
+    ordevo = std::make_unique<OrdevoProcess>(*desktop);
+    startAndWaitForMainWindow();
+    ASSERT_EQ(cardsWhen(1), 1);
+    TestServer& server = TestServer::instance();
+    // Esc in the open window while the server is paused, then the key two seconds into the wait that follows.
+    const auto escapeInAnOutageThen = [&](const QString& key) {
+        server.pause();
+        desktop->key(QStringLiteral("Escape"));
+        QThread::msleep(2000);
+        desktop->key(key);
+    };
+    const auto menu = [&] {
+        desktop->key(QStringLiteral("F8"));
+        ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Settings$")), 0u) << "no settings menu";
+    };
+
+    int before = logErrors();
+    menu();
+    escapeInAnOutageThen(QStringLiteral("F3"));
+    ASSERT_GE(secondsUntil([&] { return logErrors() > before; }, kBoundS), 0) << "no error in the outage";
+    server.resume();
+    EXPECT_EQ(cardsWhen(2), 2) << "F3 pressed in the wait was lost";
+    EXPECT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "the keyboard is not back";
+
+    // A setting dialog's Esc closes the menu too.
+    before = logErrors();
+    openSettingDialog(QStringLiteral("F4"), QStringLiteral("^Selected Inventories$"));
+    escapeInAnOutageThen(QStringLiteral("F2"));
+    ASSERT_GE(secondsUntil([&] { return logErrors() > before; }, kBoundS), 0) << "no error in the outage";
+    server.resume();
+    EXPECT_EQ(cardsWhen(1), 1) << "F2 pressed in the wait was lost";
+    EXPECT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "the keyboard is not back";
+
+    menu();
+    escapeInAnOutageThen(QStringLiteral("F8"));
+    EXPECT_NE(desktop->waitForFocus(QStringLiteral("^Settings$"), int(kBoundS * 1000)), 0u)
+        << "F8 pressed in the wait opened no menu";
+    server.resume();
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "the keyboard is not back";
+    EXPECT_TRUE(ordevo->running());
+}
+
+// With a window manager: another program takes the keyboard while the menu is open, a click gives it back to
+// the menu, and Esc there hands it to the main window, at once and behind a wait in an outage alike.
+TEST_F(OrdevoE2E, UnderAWindowManagerTheMenuHandsTheKeyboardBackToTheMainWindow) {
+    ticket(10, 1);
+    const auto [done, lines] = ticket(20, 1);
+    db->complete(lines.first()); // only the history view shows it
+    ordevo.reset();
+    desktop = std::make_unique<Desktop>(QSize(1280, 1024), true);
+    ordevo = std::make_unique<OrdevoProcess>(*desktop);
+    startAndWaitForMainWindow();
+    const qulonglong main = desktop->waitForWindow(QStringLiteral("^Ordevo$"));
+    const auto other = desktop->startOtherProgram(QStringLiteral("Other"));
+    const auto stopOther = qScopeGuard([&other] {
+        other->kill();
+        other->waitForFinished(5000);
+    });
+    const qulonglong otherWindow = desktop->waitForWindow(QStringLiteral("^Other$"));
+    desktop->activate(main);
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u);
+    ASSERT_EQ(cardsWhen(1), 1);
+    TestServer& server = TestServer::instance();
+    const auto menuAfterTheOtherProgram = [&] {
+        desktop->key(QStringLiteral("F8"));
+        ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Settings$")), 0u) << "no settings menu";
+        desktop->activate(otherWindow);
+        ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Other$")), 0u)
+            << "the other program has no keyboard";
+        // The menu's middle, between its buttons.
+        desktop->click(QPoint(1280 / 2, 1024 / 2 - 90));
+        ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Settings$")), 0u) << "the menu has no keyboard";
+    };
+
+    // Each dialog belongs to the window it was opened from.
+    openSettingDialog(QStringLiteral("F4"), QStringLiteral("^Selected Inventories$"));
+    const qulonglong menu = desktop->waitForWindow(QStringLiteral("^Settings$"));
+    EXPECT_EQ(desktop->transientFor(menu), main);
+    EXPECT_EQ(desktop->transientFor(desktop->waitForWindow(QStringLiteral("^Selected Inventories$"))), menu);
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$")), 0u) << "the keyboard is not back";
+
+    menuAfterTheOtherProgram();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(desktop->waitForNoWindow(QStringLiteral("^Settings$")));
+    desktop->key(QStringLiteral("F3"));
+    EXPECT_EQ(cardsWhen(2), 2) << "F3 pressed just after the menu closed was lost";
+    EXPECT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$"), 2000), 0u);
+
+    menuAfterTheOtherProgram();
+    const int before = logErrors();
+    server.pause();
+    desktop->key(QStringLiteral("Escape"));
+    QThread::msleep(2000);
+    desktop->key(QStringLiteral("F2"));
+    ASSERT_GE(secondsUntil([&] { return logErrors() > before; }, kBoundS), 0) << "no error in the outage";
+    server.resume();
+    EXPECT_EQ(cardsWhen(1), 1) << "F2 pressed in the wait was lost";
+    EXPECT_NE(desktop->waitForFocus(QStringLiteral("^Ordevo$"), 2000), 0u);
+    EXPECT_TRUE(ordevo->running());
+}
+
 } // namespace
