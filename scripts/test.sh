@@ -16,7 +16,9 @@ if [ "${1:-}" = "--sanitize" ]; then
     shift
     build=build-asan
     flags=(-DCMAKE_BUILD_TYPE=Debug -DORDEVO_SANITIZE=ON -DORDEVO_WERROR=ON)
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+    # gcc 12's __tls_get_addr hook takes a dynamic TLS block (the Firebird client's) at one address offset for
+    # an old glibc's block with a header and hands LeakSanitizer a bogus range, which crashes its tracer at exit.
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 elif [ "${1:-}" = "--tsan" ]; then
