@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QVBoxLayout>
@@ -39,6 +40,22 @@ public:
             centreOnDesktop(w);
         }
         return false;
+    }
+};
+
+// A shortcut only shows the button pressed and clicks it 100 ms later; a key typed meanwhile would still go
+// to the dialog. Esc clicks the cancel button at once instead.
+class ClickAtOnce final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+            static_cast<QAbstractButton*>(watched)->click();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
     }
 };
 } // namespace
@@ -128,6 +145,7 @@ QPushButton* makeCancelButton(QWidget* parent) {
     button->setObjectName(QStringLiteral("cancelBtn"));
     button->setFixedSize(kDialogButtonWidth, kDialogButtonHeight);
     button->setShortcut(QKeySequence(Qt::Key_Escape));
+    button->installEventFilter(new ClickAtOnce(button));
     QObject::connect(button, &QPushButton::clicked, button, [button] {
         if (auto* dialog = qobject_cast<QDialog*>(button->window()))
             dialog->reject();

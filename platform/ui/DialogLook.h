@@ -31,7 +31,7 @@ constexpr int kDialogButtonHeight = 65;
 
 // "OK", bold, 150 by 65, the dialog's default button (Enter presses it). The caller connects clicked.
 QPushButton* makeOkButton(QWidget* parent);
-// "Cancel (Esc)", 150 by 65, the cancel button: Esc presses it, and a click rejects the dialog it is on.
+// "Cancel (Esc)", 150 by 65, the cancel button: Esc clicks it at once; a click rejects the dialog it is on.
 QPushButton* makeCancelButton(QWidget* parent);
 // A panel with the OK and the Cancel button at its right end, 6 pixels apart.
 struct TOkCancelPanel {

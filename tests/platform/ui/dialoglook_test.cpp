@@ -100,12 +100,16 @@ TEST(DialogLookTest, EnterInTheEditPressesOkAndEscPressesCancel) {
         LookDialog d;
         int cancelClicks = 0;
         QObject::connect(d.cancel, &QPushButton::clicked, [&] { ++cancelClicks; });
+        bool closedAtOnce = false;
         ModalScript script;
         script.then([&](QWidget*) {
             d.edit->setFocus();
             QTest::keyClick(d.edit, Qt::Key_Escape);
+            // Before any other event: a key typed right after goes to the window below.
+            closedAtOnce = !d.dialog.isVisible();
         });
         EXPECT_EQ(d.dialog.exec(), mrCancel);
+        EXPECT_TRUE(closedAtOnce);
         EXPECT_EQ(cancelClicks, 1); // the key presses the button, not only closes
         EXPECT_EQ(d.okClicks, 0);
     }
