@@ -88,12 +88,13 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && receiver->isWidgetType()) {
         auto* w = static_cast<QWidget*>(receiver);
         const bool topLevel = w->windowType() == Qt::Window || w->windowType() == Qt::Dialog;
-        if (w->isWindow() && topLevel && (event->type() == QEvent::Show || w->isModal()))
+        if (w->isWindow() && topLevel && event->type() == QEvent::Show) {
             QMetaObject::invokeMethod(this, &TApplication::giveKeyboardToTopWindow, Qt::QueuedConnection);
-        if (w->isWindow() && w->windowType() == Qt::Dialog && event->type() == QEvent::Show)
-            belongToOpener(w);
-        else if (w->isWindow() && topLevel && w->isModal() && event->type() == QEvent::Hide)
+            if (w->windowType() == Qt::Dialog)
+                belongToOpener(w);
+        } else if (w->isWindow() && topLevel && w->isModal()) {
             closedModal = w;
+        }
     }
     // After the window's own handlers, before the code after its modal run goes on.
     const auto giveBack = qScopeGuard([&closedModal] {
@@ -166,8 +167,10 @@ void TApplication::giveKeyboardBack(QWidget* closed) {
         if (const QWindow* opener =
                 closed->windowHandle() ? closed->windowHandle()->transientParent() : nullptr)
             for (QWidget* w : topLevelWidgets())
-                if (w->windowHandle() == opener && w->isVisible())
+                if (w->windowHandle() == opener && w->isVisible()) {
                     next = w;
+                    break;
+                }
     }
     if (!next)
         next = mainWindow();

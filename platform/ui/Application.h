@@ -61,8 +61,8 @@ public:
     static QString messageOf(const std::exception& e);
 
 private:
-    // When no window of the program has the keyboard: gives it to the modal window on top, else to the
-    // main window.
+    // After a window is shown, when no window of the program has the keyboard: gives it to the modal window
+    // on top, else to the main window.
     void giveKeyboardToTopWindow();
     // A new dialog belongs to the window it is opened from: the active one, else the modal window on top,
     // else the main window.

@@ -94,7 +94,6 @@ void fire(QTimer* timer) {
     QMetaObject::invokeMethod(timer, "timeout");
 }
 
-// Fixed regional settings and clock for the texts of the bar and the log.
 // A key as the display delivers it, delayMs from now: to the window that then has the keyboard, once the
 // event loop runs, however long the window's thread is busy meanwhile.
 class LateKey {
@@ -117,6 +116,7 @@ private:
     std::thread FThread;
 };
 
+// Fixed regional settings and clock for the texts of the bar and the log.
 class FixedFormats {
 public:
     FixedFormats() {
@@ -595,13 +595,8 @@ class ReloadGuardTest : public MainWindowTest, public ::testing::WithParamInterf
 TEST_P(ReloadGuardTest, AReloadAskedForWhileAReloadReportsAnErrorDoesNotRunInsideIt) {
     const bool inMenu = GetParam();
     PosBuilder pos(FPos);
-    pos.line(pos.ticket(), pos.stock(QStringLiteral("Soup")));
-    FSettings << QStringLiteral("selected_invents=%1").arg(pos.defaultInvent());
-    startStores();
-    TmonitorDMF::start();
-    TmainF* w = openWindow();
-    w->refreshTimer->stop();
-    w->renderFr->refreshTimer->stop();
+    openWithOneTicket(pos);
+    TmainF* w = FWin.get();
     TestServer& server = TestServer::instance();
 
     // The board asks for a reload at its first tick, and again at the second, which falls due while the first

@@ -16,6 +16,13 @@ namespace {
 void pause(int ms) {
     QThread::msleep(static_cast<unsigned long>(ms));
 }
+
+// This process's environment, for a program on the given display.
+QProcessEnvironment onDisplay(const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    return env;
+}
 } // namespace
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
@@ -70,9 +77,7 @@ Desktop::Desktop(QSize screen, bool windowManager) {
 
 bool Desktop::startWindowManager() {
     FWindowManager = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), FDisplay);
-    FWindowManager->setProcessEnvironment(env);
+    FWindowManager->setProcessEnvironment(onDisplay(FDisplay));
     FWindowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     // Ready once it has announced itself on the root window.
     const bool ready = FWindowManager->waitForStarted(5000) && waitUntil([&] {
@@ -103,9 +108,7 @@ Desktop::~Desktop() {
 
 QString Desktop::run(const QString& program, const QStringList& args, int timeoutMs) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), FDisplay);
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(onDisplay(FDisplay));
     p.start(program, args);
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -216,9 +219,7 @@ void Desktop::doubleClick(const QPoint& at) {
 
 std::unique_ptr<QProcess> Desktop::startOtherProgram(const QString& title) {
     auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), FDisplay);
-    p->setProcessEnvironment(env);
+    p->setProcessEnvironment(onDisplay(FDisplay));
     p->start(QStringLiteral("xmessage"),
              {QStringLiteral("-title"), title, QStringLiteral("-geometry"), QStringLiteral("300x120+20+20"),
               QStringLiteral("Another program")});
@@ -229,9 +230,7 @@ std::unique_ptr<QProcess> Desktop::startOtherProgram(const QString& title) {
 
 QImage Desktop::screenshot() {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), FDisplay);
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(onDisplay(FDisplay));
     p.start(QStringLiteral("import"),
             {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
     p.waitForFinished(20000);
@@ -292,8 +291,7 @@ void OrdevoProcess::start(const std::function<void()>& inChild) {
     FProcess = std::make_unique<QProcess>();
     if (inChild)
         FProcess->setChildProcessModifier(inChild);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), FDisplay);
+    QProcessEnvironment env = onDisplay(FDisplay);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("SESSION_MANAGER"));
     FProcess->setProcessEnvironment(env);

@@ -88,6 +88,18 @@ protected:
         return {id, ids};
     }
 
+    // A ticket complete 20 minutes ago: only the history view shows it.
+    void completeTicket() {
+        const auto [id, lines] = ticket(20, 1);
+        db->complete(lines.first());
+    }
+    // A new display of that size, with a window manager where asked, and the program for it.
+    void useDesktop(QSize screen, bool windowManager = false) {
+        ordevo.reset();
+        desktop = std::make_unique<Desktop>(screen, windowManager);
+        ordevo = std::make_unique<OrdevoProcess>(*desktop);
+    }
+
     void startAndWaitForMainWindow() {
         ordevo->writeSettings(settings());
         ordevo->start();
@@ -590,13 +602,10 @@ TEST_F(OrdevoE2E, ASaveInPlaceUnderAFileSizeLimitKeepsTheFileAndTheDisplay) {
 
 TEST_F(OrdevoE2E, TheWindowKeepsTheScreensWidthThroughEveryView) {
     ticket(10, 1);
-    const auto [done, lines] = ticket(20, 1);
-    db->complete(lines.first()); // only the history view shows it
+    completeTicket();
     for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
         SCOPED_TRACE(screen.width());
-        ordevo.reset();
-        desktop = std::make_unique<Desktop>(screen);
-        ordevo = std::make_unique<OrdevoProcess>(*desktop);
+        useDesktop(screen);
         startAndWaitForMainWindow();
         const qulonglong window = desktop->waitForWindow(QStringLiteral("^Ordevo$"));
         ASSERT_EQ(cardsWhen(1), 1);
@@ -616,9 +625,7 @@ TEST_F(OrdevoE2E, AFocusedTallCardKeepsThePageTurnedAndATouchOnItsHeadKeepsItInV
     ticket(40, 90);
     for (int i = 0; i < 50; ++i)
         ticket(20, 3);
-    ordevo.reset();
-    desktop = std::make_unique<Desktop>(QSize(1280, 1024));
-    ordevo = std::make_unique<OrdevoProcess>(*desktop);
+    useDesktop(QSize(1280, 1024));
     const int column = 1280 / 8;
     const auto focusedWidth = [](const QImage& s) { return colourBounds(s, kFocused).width(); };
     const auto secondColumnLeads = [&](const QImage& s) {
@@ -665,11 +672,8 @@ TEST_F(OrdevoE2E, AFocusedTallCardKeepsThePageTurnedAndATouchOnItsHeadKeepsItInV
 // ends.
 TEST_F(OrdevoE2E, AKeyPressedWhileTheReloadAfterTheMenuWaitsIsTaken) {
     ticket(10, 1);
-    const auto [done, lines] = ticket(20, 1);
-    db->complete(lines.first()); // only the history view shows it
-    ordevo.reset();
-    desktop = std::make_unique<Desktop>(QSize(1280, 1024));
-    ordevo = std::make_unique<OrdevoProcess>(*desktop);
+    completeTicket();
+    useDesktop(QSize(1280, 1024));
     startAndWaitForMainWindow();
     ASSERT_EQ(cardsWhen(1), 1);
     TestServer& server = TestServer::instance();
@@ -716,11 +720,8 @@ TEST_F(OrdevoE2E, AKeyPressedWhileTheReloadAfterTheMenuWaitsIsTaken) {
 // the menu, and Esc there hands it to the main window, at once and behind a wait in an outage alike.
 TEST_F(OrdevoE2E, UnderAWindowManagerTheMenuHandsTheKeyboardBackToTheMainWindow) {
     ticket(10, 1);
-    const auto [done, lines] = ticket(20, 1);
-    db->complete(lines.first()); // only the history view shows it
-    ordevo.reset();
-    desktop = std::make_unique<Desktop>(QSize(1280, 1024), true);
-    ordevo = std::make_unique<OrdevoProcess>(*desktop);
+    completeTicket();
+    useDesktop(QSize(1280, 1024), true);
     startAndWaitForMainWindow();
     const qulonglong main = desktop->waitForWindow(QStringLiteral("^Ordevo$"));
     const auto other = desktop->startOtherProgram(QStringLiteral("Other"));
